@@ -1,0 +1,43 @@
+# trelvik_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>]
+#                  [DISPLAY] [DEPTH <bits>] [SIZE <WxH>] [SOUND])
+# trelvik_add_test(NAME <name> COMMAND <program> [args...] [DISPLAY] ...)
+# Builds a GoogleTest program from SOURCES, or takes a COMMAND (a script), and
+# registers it with CTest. DISPLAY, DEPTH or SIZE run it under its own Xvfb,
+# SOUND under its own PulseAudio server, both started and stopped by
+# scripts/harness.sh.
+find_package(GTest REQUIRED)
+
+function(trelvik_add_test)
+  cmake_parse_arguments(T "DISPLAY;SOUND" "NAME;DEPTH;SIZE" "SOURCES;LIBS;COMMAND" ${ARGN})
+  if(T_COMMAND)
+    set(command ${T_COMMAND})
+  else()
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gtest_main ${T_LIBS})
+    target_compile_definitions(${T_NAME} PRIVATE
+      TRELVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      TRELVIK_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+    set(command $<TARGET_FILE:${T_NAME}>)
+  endif()
+  set(harness)
+  if(T_DISPLAY OR T_DEPTH OR T_SIZE)
+    list(APPEND harness --display)
+    if(T_DEPTH)
+      list(APPEND harness --depth ${T_DEPTH})
+    endif()
+    if(T_SIZE)
+      list(APPEND harness --size ${T_SIZE})
+    endif()
+  endif()
+  if(T_SOUND)
+    list(APPEND harness --sound)
+  endif()
+  if(harness)
+    add_test(NAME ${T_NAME}
+             COMMAND ${PROJECT_SOURCE_DIR}/scripts/harness.sh ${harness} -- ${command})
+  else()
+    add_test(NAME ${T_NAME} COMMAND ${command})
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT
+    "TRELVIK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TRELVIK_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+endfunction()

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Test harness: runs one command against a virtual display and, on request,
+# a private PulseAudio server whose default source carries a steady tone.
+# Everything it starts is stopped again by process id, whatever the command's
+# outcome. Nothing of the machine's own display or sound devices is touched.
+#
+#   scripts/harness.sh [--display] [--depth N] [--size WxH] [--sound]
+#                      [--tone HZ] -- command [args...]
+#
+# The command sees DISPLAY (with --display) and PULSE_SERVER (with --sound);
+# ALSA's "default" PCM reaches that server through the pulse plugin.
+# HARNESS_DIR names a scratch folder that is removed afterwards.
+set -u
+
+want_display=0 depth=24 size=1280x720 want_sound=0 tone=440
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --display) want_display=1 ;;
+    --depth) want_display=1; depth=$2; shift ;;
+    --size) want_display=1; size=$2; shift ;;
+    --sound) want_sound=1 ;;
+    --tone) want_sound=1; tone=$2; shift ;;
+    --) shift; break ;;
+    *) echo "harness: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+[ $# -gt 0 ] || { echo "harness: no command given" >&2; exit 2; }
+
+HARNESS_DIR=$(mktemp -d /tmp/trelvik-harness.XXXXXX)
+export HARNESS_DIR
+pids=()
+
+stop_all() {
+  local pid
+  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null; done
+  for pid in "${pids[@]}"; do
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  rm -rf "$HARNESS_DIR"
+}
+trap stop_all EXIT
+trap 'exit 130' INT TERM
+
+start_display() {
+  # Xvfb picks a free display number itself and writes it to the fd once it
+  # accepts connections.
+  local numfile="$HARNESS_DIR/display"
+  Xvfb -displayfd 5 -screen 0 "${size}x${depth}" -nolisten tcp -noreset \
+       5>"$numfile" >"$HARNESS_DIR/xvfb.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 200); do
+    if [ -s "$numfile" ]; then
+      export DISPLAY=":$(head -n1 "$numfile")"
+      return 0
+    fi
+    kill -0 "${pids[-1]}" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "harness: Xvfb did not start:" >&2
+  cat "$HARNESS_DIR/xvfb.log" >&2
+  exit 1
+}
+
+start_sound() {
+  local rt="$HARNESS_DIR/pulse"
+  mkdir -p "$rt/state"
+  cat >"$rt/default.pa" <<PA
+load-module module-native-protocol-unix socket=$rt/native auth-anonymous=1
+load-module module-null-sink sink_name=harness_sink rate=44100 channels=2
+load-module module-sine sink=harness_sink frequency=$tone
+set-default-sink harness_sink
+set-default-source harness_sink.monitor
+PA
+  XDG_RUNTIME_DIR="$rt" PULSE_STATE_PATH="$rt/state" HOME="$rt" \
+    pulseaudio -n -F "$rt/default.pa" --daemonize=no --exit-idle-time=-1 \
+      --disallow-exit=yes --use-pid-file=no --system=no \
+      >"$rt/pulse.log" 2>&1 &
+  pids+=($!)
+  export PULSE_SERVER="unix:$rt/native"
+  for _ in $(seq 200); do
+    [ -S "$rt/native" ] && return 0
+    kill -0 "${pids[-1]}" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "harness: PulseAudio did not start:" >&2
+  cat "$rt/pulse.log" >&2
+  exit 1
+}
+
+[ "$want_display" = 1 ] && start_display
+[ "$want_sound" = 1 ] && start_sound
+
+"$@"
+rc=$?
+exit $rc
