@@ -1,0 +1,53 @@
+#include "platform/x11/error_trap.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace x11 {
+
+namespace {
+thread_local ErrorTrap* innermost = nullptr;
+std::once_flag handlerOnce;
+} // namespace
+
+int trapHandler(Display* display, XErrorEvent* event)
+{
+    for (ErrorTrap* trap = innermost; trap; trap = trap->outer_) {
+        if (trap->display_ == display) {
+            trap->errorCode_ = event->error_code;
+            return 0;
+        }
+    }
+    char text[160];
+    XGetErrorText(display, event->error_code, text, sizeof text);
+    std::fprintf(stderr, "X error ignored: %s (request %d.%d)\n", text, event->request_code,
+                 event->minor_code);
+    return 0;
+}
+
+void installErrorHandler()
+{
+    std::call_once(handlerOnce, [] { XSetErrorHandler(trapHandler); });
+}
+
+ErrorTrap::ErrorTrap(Display* display) : display_(display), outer_(innermost)
+{
+    installErrorHandler();
+    innermost = this;
+}
+
+ErrorTrap::~ErrorTrap()
+{
+    XSync(display_, False);
+    innermost = outer_;
+}
+
+bool ErrorTrap::failed()
+{
+    XSync(display_, False);
+    bool any = errorCode_ != 0;
+    errorCode_ = 0;
+    return any;
+}
+
+} // namespace x11
