@@ -1,0 +1,166 @@
+// The AVI file library: the AVIFile calls through which the recorder writes
+// its output, over our own RIFF/OpenDML writer.
+//
+// Layout of a file:
+//   RIFF 'AVI '
+//     LIST 'hdrl'  avih, LIST 'strl' per stream (strh, strf, indx), LIST 'odml'
+//                  (dmlh), then JUNK that keeps the header list at a fixed
+//                  size, so it can be rewritten in place whenever streams are
+//                  added or lengths change
+//     LIST 'movi'  ##dc (video) and ##wb (audio) chunks in the order written,
+//                  with an ix## standard index chunk per stream after each
+//                  stretch of chunks
+//     idx1         legacy index of the first RIFF segment (written on release)
+//   RIFF 'AVIX'    further segments, each started before the current RIFF
+//     LIST 'movi'  would pass 1 GiB; their chunks are indexed by ix## only
+//
+// Crash safety: about once a second, and before every new segment, each
+// stream's pending chunks are indexed by an ix## chunk written into the movi
+// list, the stream's indx super index and the headers (lengths, frame count,
+// buffer sizes) are rewritten in place, and the RIFF and LIST sizes are set
+// to the end of the data. A process killed at any moment therefore leaves a
+// valid OpenDML file that readers follow without idx1, losing at most the
+// chunks written since the last such point (about one second).
+//
+// Every call on a file, and on its streams, is serialised by one mutex per
+// file, so several threads may write different streams of one file at once.
+#pragma once
+
+#include "platform/framework/win_types.h"
+
+namespace avifile {
+
+struct AviFile;
+struct AviStream;
+using PAVIFILE = AviFile*;
+using PAVISTREAM = AviStream*;
+
+// Results: 0 is success, errors are the documented AVIERR values.
+constexpr HRESULT AVIERR_OK = 0;
+constexpr HRESULT makeAviError(int code)
+{
+    return static_cast<HRESULT>(0x80040000u | static_cast<unsigned>(0x4000 + code));
+}
+constexpr HRESULT AVIERR_UNSUPPORTED = makeAviError(101);   // 0x80044065
+constexpr HRESULT AVIERR_BADFORMAT = makeAviError(102);
+constexpr HRESULT AVIERR_MEMORY = makeAviError(103);
+constexpr HRESULT AVIERR_INTERNAL = makeAviError(104);
+constexpr HRESULT AVIERR_BADFLAGS = makeAviError(105);
+constexpr HRESULT AVIERR_BADPARAM = makeAviError(106);
+constexpr HRESULT AVIERR_BADSIZE = makeAviError(107);
+constexpr HRESULT AVIERR_BADHANDLE = makeAviError(108);
+constexpr HRESULT AVIERR_FILEREAD = makeAviError(109);
+constexpr HRESULT AVIERR_FILEWRITE = makeAviError(110);
+constexpr HRESULT AVIERR_FILEOPEN = makeAviError(111);
+constexpr HRESULT AVIERR_COMPRESSOR = makeAviError(112);
+constexpr HRESULT AVIERR_NOCOMPRESSOR = makeAviError(113);
+constexpr HRESULT AVIERR_READONLY = makeAviError(114);
+constexpr HRESULT AVIERR_NODATA = makeAviError(115);
+constexpr HRESULT AVIERR_BUFFERTOOSMALL = makeAviError(116);
+constexpr HRESULT AVIERR_CANTCOMPRESS = makeAviError(117);
+constexpr HRESULT AVIERR_USERABORT = makeAviError(198);
+constexpr HRESULT AVIERR_ERROR = makeAviError(199);
+
+// AVIFileOpenA modes.
+constexpr UINT OF_READ = 0x0000;
+constexpr UINT OF_WRITE = 0x0001;
+constexpr UINT OF_CREATE = 0x1000;
+
+// AVIStreamWrite flags and index flags.
+constexpr DWORD AVIIF_KEYFRAME = 0x00000010;
+
+// AVISTREAMINFOA::dwFlags.
+constexpr DWORD AVISTREAMINFO_DISABLED = 0x00000001;
+constexpr DWORD AVISTREAMINFO_FORMATCHANGES = 0x00010000;
+
+// AVICOMPRESSOPTIONS::dwFlags.
+constexpr DWORD AVICOMPRESSF_INTERLEAVE = 0x00000001;
+constexpr DWORD AVICOMPRESSF_DATARATE = 0x00000002;
+constexpr DWORD AVICOMPRESSF_KEYFRAMES = 0x00000004;
+constexpr DWORD AVICOMPRESSF_VALID = 0x00000008;
+
+constexpr DWORD streamtypeVIDEO = makeFourCC('v', 'i', 'd', 's');
+constexpr DWORD streamtypeAUDIO = makeFourCC('a', 'u', 'd', 's');
+
+// What the caller says about a stream when creating it. The library takes
+// type, handler, flags, priority, language, rate, scale, start, initial
+// frames, quality, sample size, frame rectangle and name from it; length and
+// suggested buffer size are recomputed from what is written.
+struct AVISTREAMINFOA {
+    DWORD fccType;
+    DWORD fccHandler;
+    DWORD dwFlags;
+    DWORD dwCaps;
+    WORD wPriority;
+    WORD wLanguage;
+    DWORD dwScale;
+    DWORD dwRate;
+    DWORD dwStart;
+    DWORD dwLength;
+    DWORD dwInitialFrames;
+    DWORD dwSuggestedBufferSize;
+    DWORD dwQuality;
+    DWORD dwSampleSize;
+    RECT rcFrame;
+    DWORD dwEditCount;
+    DWORD dwFormatChangeCount;
+    char szName[64];
+};
+
+// How a compressed stream compresses.
+struct AVICOMPRESSOPTIONS {
+    DWORD fccType;            // compressor type, "vidc"
+    DWORD fccHandler;         // compressor handler to open
+    DWORD dwKeyFrameEvery;    // a key frame every so many frames (AVICOMPRESSF_KEYFRAMES)
+    DWORD dwQuality;          // 0..10000
+    DWORD dwBytesPerSecond;   // data rate (AVICOMPRESSF_DATARATE), 0 for none
+    DWORD dwFlags;            // AVICOMPRESSF_*
+    void* lpFormat;           // wanted output format, or null for the codec's choice
+    DWORD cbFormat;
+    void* lpParms;            // state block handed to the codec with ICM_SETSTATE
+    DWORD cbParms;
+    DWORD dwInterleaveEvery;
+};
+
+// Library set-up and shut-down; both may be called any number of times.
+void AVIFileInit();
+void AVIFileExit();
+
+// Opens a file. Only writing is supported: OF_WRITE | OF_CREATE creates the
+// file or truncates an existing one. handler must be null.
+HRESULT AVIFileOpenA(PAVIFILE* file, const char* fileName, UINT mode, const void* handler);
+
+// Completes the file (final headers, indexes, idx1) and closes it. Returns
+// 0, or an error when any of that could not be written; what was written
+// before stays readable. Streams not yet released can still be released
+// afterwards, but no longer written.
+HRESULT AVIFileRelease(PAVIFILE file);
+
+// Adds a stream; streams are numbered in the order they are created, which
+// may happen after other streams already wrote data.
+HRESULT AVIFileCreateStreamA(PAVIFILE file, PAVISTREAM* stream, AVISTREAMINFOA* info);
+
+// Sets the stream's format. On a compressed stream the format is that of the
+// uncompressed input; the codec's matching output format is stored.
+HRESULT AVIStreamSetFormat(PAVISTREAM stream, LONG position, const void* format, LONG formatSize);
+
+// Makes a stream that compresses every write with the compressor named in
+// options and writes the result into source. The handler class must be null.
+// On failure *compressed is null.
+HRESULT AVIMakeCompressedStream(PAVISTREAM* compressed, PAVISTREAM source,
+                                const AVICOMPRESSOPTIONS* options, const void* handler);
+
+// Writes samples. On a video stream (sample size 0) one write is one frame
+// at sample start: positions beyond the end are reached with empty frames,
+// a position already written is skipped (success, nothing written). On a
+// byte stream (sample size 1) the bytes are appended in order, whatever
+// start says. samplesWritten and bytesWritten may be null.
+HRESULT AVIStreamWrite(PAVISTREAM stream, LONG start, LONG samples, const void* buffer,
+                       LONG bufferSize, DWORD flags, LONG* samplesWritten, LONG* bytesWritten);
+
+// Releases a stream. A compressed stream ends the compression and closes its
+// compressor. Returns 0, or an error when the stream's data could not be
+// brought to disk.
+HRESULT AVIStreamRelease(PAVISTREAM stream);
+
+} // namespace avifile
