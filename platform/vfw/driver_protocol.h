@@ -86,6 +86,15 @@ constexpr unsigned int ICMODE_QUERY = 4;
 constexpr DWORD ICCOMPRESS_KEYFRAME = 0x00000001;  // ICCOMPRESS::dwFlags: force a key frame
 constexpr DWORD AVIIF_KEYFRAME = 0x00000010;       // *lpdwFlags on output: this is a key frame
 constexpr DWORD BI_RGB = 0;
+constexpr DWORD BI_BITFIELDS = 3;                  // three colour masks follow the 40-byte header
+constexpr DWORD ICQUALITY_DEFAULT = 0xFFFFFFFF;    // "the codec's own quality"
+constexpr DWORD ICQUALITY_HIGH = 10000;
+
+// ICINFO::dwFlags.
+constexpr DWORD VIDCF_QUALITY = 0x0001;            // honours a quality setting
+constexpr DWORD VIDCF_TEMPORAL = 0x0004;           // inter-frame compression
+constexpr DWORD VIDCF_COMPRESSFRAMES = 0x0008;     // takes ICM_COMPRESS_FRAMES_INFO
+constexpr DWORD VIDCF_FASTTEMPORALC = 0x0020;      // needs no previous frame to compress
 
 // The frame description; 40 bytes, little-endian, as stored in files.
 #pragma pack(push, 1)

@@ -1,0 +1,68 @@
+#include "x264vfw/encoder.h"
+
+#include <cstring>
+
+namespace x264vfw {
+
+vfw::LRESULT Encoder::begin(const InputLayout& input, const EncoderSettings& settings)
+{
+    end();
+    if (!makeEncoderParams(settings, params_))
+        return vfw::ICERR_BADPARAM;
+    x264_ = x264_encoder_open(&params_);
+    if (!x264_)
+        return vfw::ICERR_INTERNAL;
+    // Read back what x264 made of the settings, so later changes start from it.
+    x264_encoder_parameters(x264_, &params_);
+
+    converter_.allocate(input, settings.fullRange);
+    x264_picture_init(&picture_);
+    picture_.img.i_csp = X264_CSP_I420;
+    picture_.img.i_plane = 3;
+    for (int i = 0; i < 3; ++i) {
+        picture_.img.plane[i] = converter_.plane(i);
+        picture_.img.i_stride[i] = converter_.planeStride(i);
+    }
+    picture_.i_pts = 0;
+    return vfw::ICERR_OK;
+}
+
+void Encoder::end()
+{
+    if (x264_) {
+        x264_encoder_close(x264_);
+        x264_ = nullptr;
+    }
+    converter_.release();
+}
+
+void Encoder::changeRateFactor(double rateFactor)
+{
+    if (!x264_)
+        return;
+    params_.rc.f_rf_constant = static_cast<float>(rateFactor);
+    x264_encoder_reconfig(x264_, &params_);
+}
+
+EncodedFrame Encoder::encode(const void* frame, bool forceKeyFrame, void* out, std::size_t capacity)
+{
+    if (!x264_)
+        return {vfw::ICERR_ERROR, 0, false};
+    converter_.convert(static_cast<const std::uint8_t*>(frame));
+    picture_.i_type = forceKeyFrame ? X264_TYPE_IDR : X264_TYPE_AUTO;
+
+    x264_nal_t* nals = nullptr;
+    int nalCount = 0;
+    x264_picture_t produced;
+    const int bytes = x264_encoder_encode(x264_, &nals, &nalCount, &picture_, &produced);
+    ++picture_.i_pts;
+    if (bytes <= 0 || nalCount <= 0)
+        return {vfw::ICERR_INTERNAL, 0, false};
+    if (static_cast<std::size_t>(bytes) > capacity)
+        return {vfw::ICERR_MEMORY, 0, false};
+    // The payloads of one frame's units lie one after another in memory.
+    std::memcpy(out, nals[0].p_payload, static_cast<std::size_t>(bytes));
+    return {vfw::ICERR_OK, static_cast<vfw::DWORD>(bytes), produced.b_keyframe != 0};
+}
+
+} // namespace x264vfw

@@ -1,0 +1,45 @@
+// One running libx264 encoder with its conversion buffers: from the first
+// frame of a compression to its end.
+#pragma once
+
+#include "platform/vfw/driver_protocol.h"
+#include "x264vfw/encoder_params.h"
+#include "x264vfw/frame_converter.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace x264vfw {
+
+struct EncodedFrame {
+    vfw::LRESULT result;  // ICERR_OK or the reason there is no frame
+    vfw::DWORD bytes;
+    bool keyFrame;
+};
+
+class Encoder {
+public:
+    Encoder() = default;
+    Encoder(const Encoder&) = delete;
+    Encoder& operator=(const Encoder&) = delete;
+    ~Encoder() { end(); }
+
+    // Opens the encoder and allocates everything a frame needs.
+    vfw::LRESULT begin(const InputLayout& input, const EncoderSettings& settings);
+    void end();
+    bool running() const { return x264_ != nullptr; }
+
+    void changeRateFactor(double rateFactor);
+
+    // Compresses one frame into out, which holds capacity bytes. Every frame
+    // comes out at once; a key frame carries the parameter sets.
+    EncodedFrame encode(const void* frame, bool forceKeyFrame, void* out, std::size_t capacity);
+
+private:
+    x264_t* x264_ = nullptr;
+    x264_param_t params_{};
+    x264_picture_t picture_{};
+    FrameConverter converter_;
+};
+
+} // namespace x264vfw
