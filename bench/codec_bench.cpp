@@ -1,0 +1,245 @@
+// Frames per second of the codec module x264vfw.dll, driven through its
+// DriverProc as the recorder drives it (32-bit bottom-up frames in, the
+// state block as the recorder sets it, a key frame every 25 frames at
+// quality 7500), beside libx264 alone with the same settings fed with
+// frames already in I420. The difference is what the module adds: the
+// conversion from RGB and the message layer.
+//
+//   codec_bench [--frames N] [--speed 0..5]
+//
+// Only the compression calls are timed; drawing the moving screen content
+// and converting it for libx264 happen outside the clock.
+#include "platform/framework/module_loader.h"
+#include "platform/vfw/driver_protocol.h"
+#include "tests/x264vfw/screen_content.h"
+#include "x264vfw/codec_state.h"
+#include "x264vfw/encoder_params.h"
+#include "x264vfw/quality.h"
+
+#include <libyuv.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace vfw;
+
+namespace {
+
+constexpr int kFps = 25;
+constexpr int kKeyEvery = 25;
+constexpr DWORD kQuality = 7500;
+
+struct Result {
+    int frames = 0;
+    double wallSeconds = 0;
+    double cpuSeconds = 0;  // the whole process, encoder threads included
+    double bytes = 0;
+};
+
+double now(clockid_t clock)
+{
+    timespec t;
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+class Stopwatch {
+public:
+    void start()
+    {
+        wall_ = now(CLOCK_MONOTONIC);
+        cpu_ = now(CLOCK_PROCESS_CPUTIME_ID);
+    }
+    void stop(Result& result) const
+    {
+        result.wallSeconds += now(CLOCK_MONOTONIC) - wall_;
+        result.cpuSeconds += now(CLOCK_PROCESS_CPUTIME_ID) - cpu_;
+    }
+
+private:
+    double wall_ = 0;
+    double cpu_ = 0;
+};
+
+// Frame index as 32-bit bottom-up rows, B, G, R, unused.
+void drawFrame(int width, int height, int index, std::vector<std::uint8_t>& rgb,
+               std::vector<std::uint8_t>& frame)
+{
+    screen_content::drawScreen(width, height, index, rgb);
+    frame.resize(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* src = &rgb[static_cast<std::size_t>(y) * width * 3];
+        std::uint8_t* dst = &frame[static_cast<std::size_t>(height - 1 - y) * width * 4];
+        for (int x = 0; x < width; ++x) {
+            dst[x * 4 + 0] = src[x * 3 + 2];
+            dst[x * 4 + 1] = src[x * 3 + 1];
+            dst[x * 4 + 2] = src[x * 3 + 0];
+            dst[x * 4 + 3] = 0;
+        }
+    }
+}
+
+LRESULT send(DriverProcFn proc, DWORD_PTR id, unsigned int message, const void* p1, LPARAM p2)
+{
+    return proc(id, nullptr, message, reinterpret_cast<LPARAM>(p1), p2);
+}
+
+bool runModule(DriverProcFn proc, int width, int height, int frames, std::uint32_t speed, Result& result)
+{
+    ICOPEN open{sizeof(ICOPEN), ICTYPE_VIDEO, fourCC('H', '2', '6', '4'), 0, ICMODE_COMPRESS, 0};
+    proc(0, nullptr, DRV_LOAD, 0, 0);
+    const auto id = static_cast<DWORD_PTR>(proc(0, nullptr, DRV_OPEN, 0, reinterpret_cast<LPARAM>(&open)));
+    if (!id)
+        return false;
+
+    std::vector<std::uint8_t> state(static_cast<std::size_t>(send(proc, id, ICM_GETSTATE, nullptr, 0)));
+    send(proc, id, ICM_GETSTATE, state.data(), static_cast<LPARAM>(state.size()));
+    state[604] = 0;
+    state[28] = 1;
+    std::memcpy(&state[offsetof(x264vfw::CodecState, speed)], &speed, sizeof speed);
+    bool ok = send(proc, id, ICM_SETSTATE, state.data(), static_cast<LPARAM>(state.size())) > 0;
+
+    BITMAPINFOHEADER in{40, width, height, 1, 32, BI_RGB,
+                        static_cast<DWORD>(width * height * 4), 0, 0, 0, 0};
+    BITMAPINFOHEADER out{};
+    ok = ok && send(proc, id, ICM_COMPRESS_GET_FORMAT, &in, reinterpret_cast<LPARAM>(&out)) == ICERR_OK;
+    const LRESULT maxBytes = send(proc, id, ICM_COMPRESS_GET_SIZE, &in, reinterpret_cast<LPARAM>(&out));
+    ICCOMPRESSFRAMES info{};
+    info.lpbiInput = &in;
+    info.lpbiOutput = &out;
+    info.lQuality = kQuality;
+    info.lKeyRate = kKeyEvery;
+    info.dwRate = kFps;
+    info.dwScale = 1;
+    ok = ok && maxBytes > 0 &&
+         send(proc, id, ICM_COMPRESS_FRAMES_INFO, &info, sizeof info) == ICERR_OK &&
+         send(proc, id, ICM_COMPRESS_BEGIN, &in, reinterpret_cast<LPARAM>(&out)) == ICERR_OK;
+
+    std::vector<std::uint8_t> rgb, frame, buffer(ok ? static_cast<std::size_t>(maxBytes) : 0);
+    Stopwatch watch;
+    for (int i = 0; ok && i < frames; ++i) {
+        drawFrame(width, height, i, rgb, frame);
+        BITMAPINFOHEADER produced = out;
+        DWORD flags = 0;
+        ICCOMPRESS c{};
+        c.dwFlags = i % kKeyEvery == 0 ? ICCOMPRESS_KEYFRAME : 0;
+        c.lpbiOutput = &produced;
+        c.lpOutput = buffer.data();
+        c.lpbiInput = &in;
+        c.lpInput = frame.data();
+        c.lpdwFlags = &flags;
+        c.lFrameNum = i;
+        c.dwQuality = kQuality;
+        watch.start();
+        ok = send(proc, id, ICM_COMPRESS, &c, sizeof c) == ICERR_OK;
+        watch.stop(result);
+        result.bytes += produced.biSizeImage;
+        ++result.frames;
+    }
+    send(proc, id, ICM_COMPRESS_END, nullptr, 0);
+    proc(id, nullptr, DRV_CLOSE, 0, 0);
+    proc(0, nullptr, DRV_FREE, 0, 0);
+    return ok;
+}
+
+bool runLibx264(int width, int height, int frames, std::uint32_t speed, Result& result)
+{
+    x264vfw::EncoderSettings settings{width, height, kFps, 1, kKeyEvery,
+                                      x264vfw::rateFactorForQuality(kQuality), speed, false};
+    x264_param_t params;
+    if (!x264vfw::makeEncoderParams(settings, params))
+        return false;
+    x264_t* encoder = x264_encoder_open(&params);
+    if (!encoder)
+        return false;
+    x264_picture_t picture;
+    if (x264_picture_alloc(&picture, X264_CSP_I420, width, height) < 0) {
+        x264_encoder_close(encoder);
+        return false;
+    }
+    std::vector<std::uint8_t> rgb, frame;
+    Stopwatch watch;
+    bool ok = true;
+    for (int i = 0; ok && i < frames; ++i) {
+        drawFrame(width, height, i, rgb, frame);
+        libyuv::ARGBToI420(frame.data(), width * 4, picture.img.plane[0], picture.img.i_stride[0],
+                           picture.img.plane[1], picture.img.i_stride[1], picture.img.plane[2],
+                           picture.img.i_stride[2], width, -height);
+        picture.i_pts = i;
+        picture.i_type = i % kKeyEvery == 0 ? X264_TYPE_IDR : X264_TYPE_AUTO;
+        x264_nal_t* nals;
+        int nalCount;
+        x264_picture_t produced;
+        watch.start();
+        const int bytes = x264_encoder_encode(encoder, &nals, &nalCount, &picture, &produced);
+        watch.stop(result);
+        ok = bytes > 0;
+        result.bytes += bytes;
+        ++result.frames;
+    }
+    x264_picture_clean(&picture);
+    x264_encoder_close(encoder);
+    return ok;
+}
+
+void printRow(const char* size, const Result& module, const Result& alone)
+{
+    auto fps = [](const Result& r) { return r.wallSeconds > 0 ? r.frames / r.wallSeconds : 0.0; };
+    auto cpuMs = [](const Result& r) { return r.frames ? 1000.0 * r.cpuSeconds / r.frames : 0.0; };
+    auto kb = [](const Result& r) { return r.frames ? r.bytes / r.frames / 1024.0 : 0.0; };
+    std::printf("%-10s %8.1f %10.1f %9.1f   %8.1f %10.1f %9.1f\n", size, fps(module), cpuMs(module),
+                kb(module), fps(alone), cpuMs(alone), kb(alone));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int frames = 150;
+    std::uint32_t speed = x264vfw::defaultCodecState().speed;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--frames")
+            frames = std::atoi(argv[i + 1]);
+        else if (option == "--speed")
+            speed = static_cast<std::uint32_t>(std::atoi(argv[i + 1]));
+    }
+    if (frames <= 0 || speed >= x264vfw::kSpeedCount) {
+        std::fprintf(stderr, "usage: codec_bench [--frames N] [--speed 0..%u]\n", x264vfw::kSpeedCount - 1);
+        return 2;
+    }
+    platform::HMODULE module = platform::LoadLibraryA("x264vfw.dll");
+    auto proc = module ? reinterpret_cast<DriverProcFn>(platform::GetProcAddress(module, "DriverProc"))
+                       : nullptr;
+    if (!proc) {
+        std::fprintf(stderr, "codec_bench: cannot load x264vfw.dll: %s\n", platform::lastLoadError());
+        return 1;
+    }
+
+    std::printf("preset %s, tune zerolatency, rate factor %.1f (quality %u), key frame every %d, "
+                "32 bits per pixel, %d frames of moving screen content\n",
+                x264vfw::presetName(speed), x264vfw::rateFactorForQuality(kQuality), kQuality,
+                kKeyEvery, frames);
+    std::printf("%-10s %30s   %30s\n", "", "x264vfw.dll through DriverProc", "libx264 alone, I420 in");
+    std::printf("%-10s %8s %10s %9s   %8s %10s %9s\n", "size", "fps", "CPU ms/fr", "kB/frame", "fps",
+                "CPU ms/fr", "kB/frame");
+    const struct {
+        const char* name;
+        int width;
+        int height;
+    } sizes[] = {{"1920x1080", 1920, 1080}, {"1280x720", 1280, 720}};
+    for (const auto& size : sizes) {
+        Result viaModule, alone;
+        if (!runModule(proc, size.width, size.height, frames, speed, viaModule) ||
+            !runLibx264(size.width, size.height, frames, speed, alone)) {
+            std::fprintf(stderr, "codec_bench: compression failed at %s\n", size.name);
+            return 1;
+        }
+        printRow(size.name, viaModule, alone);
+    }
+    return 0;
+}
