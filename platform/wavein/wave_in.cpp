@@ -1,0 +1,373 @@
+#include "platform/wavein/wave_in.h"
+
+#include "platform/wavein/alsa_capture.h"
+#include "platform/wavein/capture_clock.h"
+#include "platform/wavein/input_devices.h"
+#include "platform/wavein/thread_queue.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
+#include <thread>
+
+namespace wavein {
+
+struct WaveIn {
+    AlsaCapture pcm;
+    WAVEFORMATEX format{};
+    DWORD callbackThread = 0;  // 0: nobody is told
+    int wakeFd = -1;           // wakes the device thread when the state changes
+    std::thread deviceThread;
+
+    // Everything below is guarded by mutex. The device thread reads sound
+    // into the buffers only while holding it, so a buffer handed back by a
+    // control call is never written to afterwards.
+    std::mutex mutex;
+    WAVEHDR* head = nullptr;  // the buffer being filled
+    WAVEHDR* tail = nullptr;
+    bool running = false;
+    bool closing = false;
+    bool failed = false;
+    std::optional<std::int64_t> firstFrameNs;
+    std::int64_t framesDelivered = 0;
+    std::int64_t silenceOwed = 0;  // frames of silence still to put in
+};
+
+namespace {
+
+// The most poll descriptors an ALSA PCM is given room for.
+constexpr int kMaxPcmDescriptors = 16;
+
+void wake(WaveIn& w)
+{
+    std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = ::write(w.wakeFd, &one, sizeof one);
+}
+
+void notify(WaveIn& w, UINT message, LPARAM lParam)
+{
+    if (w.callbackThread != 0)
+        PostThreadMessageA(w.callbackThread, message, reinterpret_cast<WPARAM>(&w), lParam);
+}
+
+unsigned frameBytes(const WaveIn& w)
+{
+    return w.format.nBlockAlign;
+}
+
+// Hands the buffer at the head of the queue back to its owner.
+void handBackHead(WaveIn& w)
+{
+    WAVEHDR* header = w.head;
+    w.head = header->lpNext;
+    if (!w.head)
+        w.tail = nullptr;
+    header->lpNext = nullptr;
+    header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+    notify(w, MM_WIM_DATA, reinterpret_cast<LPARAM>(header));
+}
+
+void reportFailure(WaveIn& w, int error)
+{
+    w.failed = true;
+    std::fprintf(stderr, "trelvik: the sound input stopped working (%s); the recording goes on "
+                         "without sound from here\n", std::strerror(error));
+}
+
+// Moves every frame that is ready, and any silence owed, into the queued
+// buffers, handing back each buffer that fills up. Never waits.
+void fillQueuedBuffers(WaveIn& w)
+{
+    const unsigned bytesPerFrame = frameBytes(w);
+    while (w.head && !w.failed) {
+        WAVEHDR& header = *w.head;
+        long room = static_cast<long>((header.dwBufferLength - header.dwBytesRecorded) / bytesPerFrame);
+        if (room == 0) {
+            handBackHead(w);
+            continue;
+        }
+        char* at = header.lpData + header.dwBytesRecorded;
+        long frames;
+        if (w.silenceOwed > 0) {
+            frames = static_cast<long>(std::min<std::int64_t>(room, w.silenceOwed));
+            // 8-bit PCM is unsigned: its silence is 0x80.
+            std::memset(at, w.format.wBitsPerSample == 8 ? 0x80 : 0, static_cast<size_t>(frames) * bytesPerFrame);
+            w.silenceOwed -= frames;
+        } else {
+            std::int64_t captured = w.firstFrameNs ? 0 : w.pcm.nextFrameTime();
+            frames = w.pcm.read(at, room);
+            if (frames == AlsaCapture::kRecovered) {
+                // Everything between the last frame delivered and now is gone.
+                if (w.firstFrameNs)
+                    w.silenceOwed = framesLost(*w.firstFrameNs, monotonicNanoseconds(),
+                                               w.framesDelivered, w.format.nSamplesPerSec);
+                return;  // the silence goes in when sound arrives again
+            }
+            if (frames == AlsaCapture::kFailed) {
+                reportFailure(w, w.pcm.lastError());
+                return;
+            }
+            if (frames == 0)
+                return;
+            if (!w.firstFrameNs)
+                w.firstFrameNs = captured;
+        }
+        header.dwBytesRecorded += static_cast<DWORD>(frames) * bytesPerFrame;
+        w.framesDelivered += frames;
+        if (header.dwBufferLength - header.dwBytesRecorded < bytesPerFrame)
+            handBackHead(w);
+    }
+}
+
+// The device thread: waits for sound or a change of state, and fills buffers.
+void runDevice(WaveIn* device)
+{
+    WaveIn& w = *device;
+    pollfd descriptors[1 + kMaxPcmDescriptors];
+    std::unique_lock lock(w.mutex);
+    while (!w.closing) {
+        descriptors[0] = pollfd{w.wakeFd, POLLIN, 0};
+        int count = 1;
+        bool listening = w.running && !w.failed && w.head;
+        if (listening)
+            count += w.pcm.pollDescriptors(descriptors + 1, kMaxPcmDescriptors);
+        lock.unlock();
+        ::poll(descriptors, static_cast<nfds_t>(count), -1);
+        if (descriptors[0].revents & POLLIN) {
+            std::uint64_t wakes;
+            [[maybe_unused]] ssize_t got = ::read(w.wakeFd, &wakes, sizeof wakes);
+        }
+        lock.lock();
+        // A control call may have changed everything while the lock was free.
+        if (listening && w.running && !w.failed && w.head && count > 1 &&
+            w.pcm.readable(descriptors + 1, count - 1))
+            fillQueuedBuffers(w);
+    }
+}
+
+// Takes in what has arrived and stops the device.
+void stopRecording(WaveIn& w)
+{
+    if (!w.running)
+        return;
+    fillQueuedBuffers(w);
+    w.pcm.stop();
+    w.running = false;
+}
+
+bool validHeader(const WAVEHDR* header, UINT headerSize)
+{
+    return header && headerSize == sizeof(WAVEHDR);
+}
+
+// Runs a change of the device's state under its lock and lets the device
+// thread see it.
+template <typename Change>
+MMRESULT changeState(HWAVEIN device, Change change)
+{
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    std::lock_guard lock(device->mutex);
+    MMRESULT result = change(*device);
+    wake(*device);
+    return result;
+}
+
+} // namespace
+
+UINT waveInGetNumDevs()
+{
+    return static_cast<UINT>(inputDeviceNames().size());
+}
+
+MMRESULT waveInOpen(HWAVEIN* device, UINT deviceId, const WAVEFORMATEX* format,
+                    DWORD_PTR callback, DWORD_PTR, DWORD flags)
+{
+    if (!device || !format)
+        return MMSYSERR_INVALPARAM;
+    if (flags != CALLBACK_NULL && flags != CALLBACK_THREAD)
+        return MMSYSERR_INVALFLAG;
+    if (!AlsaCapture::supports(*format))
+        return WAVERR_BADFORMAT;
+    std::string name = kDefaultInput;
+    if (deviceId != WAVE_MAPPER) {
+        auto names = inputDeviceNames();
+        if (deviceId >= names.size())
+            return MMSYSERR_BADDEVICEID;
+        name = names[deviceId];
+    }
+
+    auto* w = new (std::nothrow) WaveIn;
+    if (!w)
+        return MMSYSERR_NOMEM;
+    w->format = *format;
+    switch (w->pcm.open(name.c_str(), *format)) {
+    case AlsaCapture::OpenResult::Opened:
+        break;
+    case AlsaCapture::OpenResult::Busy:
+        delete w;
+        return MMSYSERR_ALLOCATED;
+    case AlsaCapture::OpenResult::NoDevice:
+        delete w;
+        return MMSYSERR_BADDEVICEID;
+    case AlsaCapture::OpenResult::FormatRefused:
+        delete w;
+        return WAVERR_BADFORMAT;
+    }
+    if (flags == CALLBACK_THREAD) {
+        w->callbackThread = static_cast<DWORD>(callback);
+        // The open notice also proves that the thread has its queue.
+        if (!PostThreadMessageA(w->callbackThread, MM_WIM_OPEN, reinterpret_cast<WPARAM>(w), 0)) {
+            delete w;
+            return MMSYSERR_INVALPARAM;
+        }
+    }
+    w->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (w->wakeFd < 0) {
+        delete w;
+        return MMSYSERR_NOMEM;
+    }
+    try {
+        w->deviceThread = std::thread(runDevice, w);
+    } catch (const std::system_error&) {
+        ::close(w->wakeFd);
+        delete w;
+        return MMSYSERR_NOMEM;
+    }
+    *device = w;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInPrepareHeader(HWAVEIN device, WAVEHDR* header, UINT headerSize)
+{
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    if (!validHeader(header, headerSize) || !header->lpData)
+        return MMSYSERR_INVALPARAM;
+    header->dwFlags |= WHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInUnprepareHeader(HWAVEIN device, WAVEHDR* header, UINT headerSize)
+{
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    if (!validHeader(header, headerSize))
+        return MMSYSERR_INVALPARAM;
+    std::lock_guard lock(device->mutex);
+    if (header->dwFlags & WHDR_INQUEUE)
+        return WAVERR_STILLPLAYING;
+    header->dwFlags &= ~WHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInAddBuffer(HWAVEIN device, WAVEHDR* header, UINT headerSize)
+{
+    if (device && !validHeader(header, headerSize))
+        return MMSYSERR_INVALPARAM;
+    return changeState(device, [header](WaveIn& w) {
+        if (!(header->dwFlags & WHDR_PREPARED))
+            return WAVERR_UNPREPARED;
+        if (header->dwFlags & WHDR_INQUEUE)
+            return WAVERR_STILLPLAYING;
+        header->dwFlags = (header->dwFlags | WHDR_INQUEUE) & ~WHDR_DONE;
+        header->dwBytesRecorded = 0;
+        header->lpNext = nullptr;
+        if (w.tail)
+            w.tail->lpNext = header;
+        else
+            w.head = header;
+        w.tail = header;
+        return MMSYSERR_NOERROR;
+    });
+}
+
+MMRESULT waveInStart(HWAVEIN device)
+{
+    return changeState(device, [](WaveIn& w) {
+        if (w.running)
+            return MMSYSERR_NOERROR;
+        if (w.failed || !w.pcm.start())
+            return MMSYSERR_ERROR;
+        w.running = true;
+        return MMSYSERR_NOERROR;
+    });
+}
+
+MMRESULT waveInStop(HWAVEIN device)
+{
+    return changeState(device, [](WaveIn& w) {
+        stopRecording(w);
+        if (w.head && w.head->dwBytesRecorded > 0)
+            handBackHead(w);
+        return MMSYSERR_NOERROR;
+    });
+}
+
+MMRESULT waveInReset(HWAVEIN device)
+{
+    return changeState(device, [](WaveIn& w) {
+        stopRecording(w);
+        while (w.head)
+            handBackHead(w);
+        w.firstFrameNs.reset();
+        w.framesDelivered = 0;
+        w.silenceOwed = 0;
+        return MMSYSERR_NOERROR;
+    });
+}
+
+MMRESULT waveInClose(HWAVEIN device)
+{
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    MMRESULT closing = changeState(device, [](WaveIn& w) {
+        if (w.head)
+            return WAVERR_STILLPLAYING;
+        stopRecording(w);
+        w.closing = true;
+        return MMSYSERR_NOERROR;
+    });
+    if (closing != MMSYSERR_NOERROR)
+        return closing;
+    device->deviceThread.join();
+    device->pcm.close();
+    ::close(device->wakeFd);
+    notify(*device, MM_WIM_CLOSE, 0);
+    delete device;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInGetPosition(HWAVEIN device, MMTIME* time, UINT timeSize)
+{
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    if (!time || timeSize < sizeof(MMTIME))
+        return MMSYSERR_INVALPARAM;
+    std::lock_guard lock(device->mutex);
+    if (time->wType == TIME_SAMPLES) {
+        time->u.sample = static_cast<DWORD>(device->framesDelivered);
+    } else {
+        time->wType = TIME_BYTES;
+        time->u.cb = static_cast<DWORD>(device->framesDelivered * frameBytes(*device));
+    }
+    return MMSYSERR_NOERROR;
+}
+
+std::optional<std::chrono::steady_clock::time_point> waveInFirstFrameTime(HWAVEIN device)
+{
+    if (!device)
+        return std::nullopt;
+    std::lock_guard lock(device->mutex);
+    if (!device->firstFrameNs)
+        return std::nullopt;
+    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(*device->firstFrameNs));
+}
+
+} // namespace wavein
