@@ -32,8 +32,9 @@ LRESULT CodecInstance::setState(const void* block, LPARAM size)
     if (check != ICERR_OK)
         return check;
     std::memcpy(&state_, block, sizeof state_);
-    // A running compression keeps its settings; they apply from the next
-    // ICM_COMPRESS_BEGIN.
+    // A running compression keeps its speed, range and own rate factor
+    // until the next ICM_COMPRESS_BEGIN; whether the caller's quality is
+    // followed counts from the next frame.
     return sizeof(CodecState);
 }
 
