@@ -20,6 +20,8 @@ using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using ATOM = std::uint16_t;
+using UINT_PTR = std::uintptr_t;
+using LPVOID = void*;
 
 // A window is named by its X11 window id, so the same handle works across
 // processes (window lookup) and inside this one (timers, control texts).

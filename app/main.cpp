@@ -1,0 +1,6 @@
+#include "platform/framework/win_app.h"
+
+int main(int argc, char** argv)
+{
+    return platform::AfxWinMain(argc, argv);
+}

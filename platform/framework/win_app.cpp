@@ -1,0 +1,85 @@
+// Qt's headers come first: Xlib's macros break them.
+#include <QApplication>
+#include <QFileInfo>
+
+#include "platform/framework/win_app.h"
+
+#include "platform/framework/qt_x11.h"
+#include "platform/framework/window_command_filter.h"
+#include "platform/x11/error_trap.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+CWinApp* theApplication = nullptr;
+std::string applicationName;
+
+} // namespace
+
+CWinApp::CWinApp()
+{
+    theApplication = this;
+}
+
+CWinApp::~CWinApp()
+{
+    if (theApplication == this)
+        theApplication = nullptr;
+}
+
+CWinApp* AfxGetApp()
+{
+    return theApplication;
+}
+
+const char* AfxGetAppName()
+{
+    return applicationName.c_str();
+}
+
+Application::Application(int& argc, char** argv)
+{
+    // Worker threads open X connections of their own.
+    XInitThreads();
+    app_ = std::make_unique<QApplication>(argc, argv);
+    applicationName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
+    QCoreApplication::setApplicationName(QString::fromStdString(applicationName));
+    // The application ends when its main dialog does, not when its last
+    // window closes: the panel may be hidden while a message box closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+    x11::installErrorHandler();
+    if (Display* display = qtDisplay()) {
+        filter_ = std::make_unique<WindowCommandFilter>(display);
+        app_->installNativeEventFilter(filter_.get());
+    }
+}
+
+Application::~Application()
+{
+    if (filter_)
+        app_->removeNativeEventFilter(filter_.get());
+}
+
+int Application::exec()
+{
+    return QApplication::exec();
+}
+
+int AfxWinMain(int argc, char** argv)
+{
+    Application application(argc, argv);
+    CWinApp* app = AfxGetApp();
+    if (!app) {
+        std::fprintf(stderr, "%s: the program has no application object\n", AfxGetAppName());
+        return 1;
+    }
+    return app->InitInstance() ? application.exec() : 0;
+}
+
+} // namespace platform

@@ -1,0 +1,5 @@
+#include "text/configuration_texts.h"
+
+std::string codecHandlerText;
+std::string directDrawLibraryText;
+std::string directDrawEntryText;
