@@ -196,9 +196,10 @@ TEST(AviRecording, TwoThreadsWriteAFileThatPlays)
         double own = codec_test::psnr(decoded.frames[i], pictures[unique[i]]);
         worst = std::min(worst, own);
         for (const auto& [n, other] : pictures) {
-            if (n != unique[i])
+            if (n != unique[i]) {
                 EXPECT_LT(codec_test::psnr(decoded.frames[i], other), own)
                     << "frame at " << unique[i] << " looks like picture " << n;
+            }
         }
     }
     EXPECT_GE(worst, 30.0);
