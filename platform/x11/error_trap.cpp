@@ -8,6 +8,11 @@ namespace x11 {
 namespace {
 thread_local ErrorTrap* innermost = nullptr;
 std::once_flag handlerOnce;
+// A loaded module (the screen module) carries its own copy of this layer and
+// installs its own handler; errors that none of our traps claim go on to the
+// handler that was there before ours, unless that was Xlib's default, which
+// would end the process.
+XErrorHandler previousHandler = nullptr;
 } // namespace
 
 int trapHandler(Display* display, XErrorEvent* event)
@@ -18,6 +23,8 @@ int trapHandler(Display* display, XErrorEvent* event)
             return 0;
         }
     }
+    if (previousHandler)
+        return previousHandler(display, event);
     char text[160];
     XGetErrorText(display, event->error_code, text, sizeof text);
     std::fprintf(stderr, "X error ignored: %s (request %d.%d)\n", text, event->request_code,
@@ -27,7 +34,12 @@ int trapHandler(Display* display, XErrorEvent* event)
 
 void installErrorHandler()
 {
-    std::call_once(handlerOnce, [] { XSetErrorHandler(trapHandler); });
+    std::call_once(handlerOnce, [] {
+        XErrorHandler current = XSetErrorHandler(nullptr); // back to Xlib's default
+        XErrorHandler xlibDefault = XSetErrorHandler(trapHandler);
+        if (current != xlibDefault)
+            previousHandler = current;
+    });
 }
 
 ErrorTrap::ErrorTrap(Display* display) : display_(display), outer_(innermost)

@@ -1,0 +1,20 @@
+#include "capture/capture_rect.h"
+
+CaptureRect fullScreenCaptureRect(LONG screenWidth, LONG screenHeight)
+{
+    return CaptureRect{0, 0, screenWidth, screenHeight};
+}
+
+CaptureRect captureRectInsideFrame(const RECT& outer)
+{
+    return CaptureRect{outer.left + kFrameBandWidth, outer.top + kFrameBandWidth,
+                       (outer.right - outer.left) - 2 * kFrameBandWidth,
+                       (outer.bottom - outer.top) - 2 * kFrameBandWidth};
+}
+
+CaptureRect withEvenSize(CaptureRect rect)
+{
+    rect.width -= rect.width & 1;
+    rect.height -= rect.height & 1;
+    return rect;
+}

@@ -1,0 +1,3 @@
+#include "capture/recording_state.h"
+
+RecordingState recordingState;

@@ -1,0 +1,17 @@
+// The module's one export.
+#include "platform/ddraw/direct_draw_object.h"
+
+extern "C" __attribute__((visibility("default"))) HRESULT
+DirectDrawCreate(void* guid, ddraw::IDirectDraw** directDraw, void* outer)
+{
+    using namespace ddraw;
+    // Only the active display (no driver GUID) and no aggregation.
+    if (!directDraw || guid || outer)
+        return DDERR_INVALIDPARAMS;
+    *directDraw = nullptr;
+    auto screen = ScreenConnection::open();
+    if (!screen)
+        return DDERR_GENERIC;
+    *directDraw = new DirectDrawObject(std::move(screen));
+    return DD_OK;
+}

@@ -1,0 +1,31 @@
+// The primary surface: the visible screen, that is the X root window. It is
+// only a blit source; its pixels are read by blitting into an off-screen
+// surface.
+#pragma once
+
+#include "platform/ddraw/ddraw.h"
+#include "platform/ddraw/screen_connection.h"
+
+#include <memory>
+
+namespace ddraw {
+
+class PrimarySurface final : public IDirectDrawSurface {
+public:
+    explicit PrimarySurface(std::shared_ptr<ScreenConnection> screen) : screen_(std::move(screen)) {}
+
+    const ScreenConnection& screen() const { return *screen_; }
+
+    HRESULT BltFast(DWORD x, DWORD y, IDirectDrawSurface* source, RECT* sourceRect,
+                    DWORD flags) override;
+    HRESULT GetDC(HDC* dc) override;
+    HRESULT ReleaseDC(HDC dc) override;
+    HRESULT Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, void* event) override;
+    HRESULT Unlock(void* rect) override;
+    ULONG Release() override;
+
+private:
+    std::shared_ptr<ScreenConnection> screen_;
+};
+
+} // namespace ddraw

@@ -1,0 +1,79 @@
+// For tests on a virtual display: a connection of the test's own that paints
+// known colours onto the root window, in the screen's pixel format.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+class TestScreen {
+public:
+    TestScreen() : display_(XOpenDisplay(nullptr))
+    {
+        if (!display_)
+            return;
+        root_ = DefaultRootWindow(display_);
+        visual_ = DefaultVisual(display_, DefaultScreen(display_));
+        gc_ = XCreateGC(display_, root_, 0, nullptr);
+        int count = 0;
+        XPixmapFormatValues* formats = XListPixmapFormats(display_, &count);
+        for (int i = 0; i < count; ++i)
+            if (formats[i].depth == DefaultDepth(display_, DefaultScreen(display_)))
+                bitsPerPixel_ = formats[i].bits_per_pixel;
+        XFree(formats);
+    }
+    ~TestScreen()
+    {
+        if (display_) {
+            XFreeGC(display_, gc_);
+            XCloseDisplay(display_);
+        }
+    }
+    TestScreen(const TestScreen&) = delete;
+    TestScreen& operator=(const TestScreen&) = delete;
+
+    Display* display() const { return display_; }
+    Window root() const { return root_; }
+    int width() const { return DisplayWidth(display_, DefaultScreen(display_)); }
+    int height() const { return DisplayHeight(display_, DefaultScreen(display_)); }
+    int bitsPerPixel() const { return bitsPerPixel_; }
+
+    // The pixel value of an 8-bit-per-channel colour in the screen's format.
+    std::uint32_t pixel(unsigned r, unsigned g, unsigned b) const
+    {
+        return channel(r, visual_->red_mask) | channel(g, visual_->green_mask) |
+               channel(b, visual_->blue_mask);
+    }
+
+    void fill(int x, int y, int w, int h, std::uint32_t pixel)
+    {
+        XSetForeground(display_, gc_, pixel);
+        XFillRectangle(display_, root_, gc_, x, y, w, h);
+        XSync(display_, False);
+    }
+
+    // Reads pixel x of a row of pixels in the screen's format.
+    std::uint32_t at(const unsigned char* row, int x) const
+    {
+        std::uint32_t v = 0;
+        std::memcpy(&v, row + x * (bitsPerPixel_ / 8), bitsPerPixel_ / 8);
+        return v;
+    }
+
+private:
+    static std::uint32_t channel(unsigned value, unsigned long mask)
+    {
+        int shift = std::countr_zero(mask);
+        unsigned long max = mask >> shift;
+        return static_cast<std::uint32_t>((value * max / 255) << shift);
+    }
+
+    Display* display_;
+    Window root_ = 0;
+    Visual* visual_ = nullptr;
+    GC gc_ = nullptr;
+    int bitsPerPixel_ = 0;
+};
