@@ -4,23 +4,28 @@
 // Layout of a file:
 //   RIFF 'AVI '
 //     LIST 'hdrl'  avih, LIST 'strl' per stream (strh, strf, indx), LIST 'odml'
-//                  (dmlh), then JUNK that keeps the header list at a fixed
-//                  size, so it can be rewritten in place whenever streams are
-//                  added or lengths change
-//     LIST 'movi'  ##dc (video) and ##wb (audio) chunks in the order written,
-//                  with an ix## standard index chunk per stream after each
-//                  stretch of chunks
-//     idx1         legacy index of the first RIFF segment (written on release)
+//                  (dmlh), then JUNK up to 64 KiB, so the whole head can be
+//                  rewritten in place when streams are added or lengths
+//                  change; it has room for three streams
+//     LIST 'movi'  ##dc (video) and ##wb (audio) chunks in the order written;
+//                  between them each stream's ix## standard index chunks, each
+//                  reserved with room for 4096 entries just before the first
+//                  chunk it indexes and filled in place
+//     idx1         legacy index of the first RIFF segment
 //   RIFF 'AVIX'    further segments, each started before the current RIFF
-//     LIST 'movi'  would pass 1 GiB; their chunks are indexed by ix## only
+//     LIST 'movi'  chunk would pass 1 GiB; indexed by their ix## chunks only
 //
-// Crash safety: about once a second, and before every new segment, each
-// stream's pending chunks are indexed by an ix## chunk written into the movi
-// list, the stream's indx super index and the headers (lengths, frame count,
-// buffer sizes) are rewritten in place, and the RIFF and LIST sizes are set
-// to the end of the data. A process killed at any moment therefore leaves a
-// valid OpenDML file that readers follow without idx1, losing at most the
-// chunks written since the last such point (about one second).
+// Crash safety: about once a second (checked at every write), when a stream
+// is added or released and before every new segment, the entries of the
+// chunks written since are put into their ix## chunks, then the head (super
+// indexes, lengths, frame counts, buffer sizes) is rewritten and the RIFF and
+// 'movi' sizes are set to the end of the data. After each such checkpoint the
+// file on disk is a valid OpenDML AVI that readers follow without idx1; a
+// process killed at any moment loses at most the chunks written since the
+// last checkpoint, about one second of recording.
+//
+// A stream can index 1024 x 4096 chunks (46 hours at 25 frames a second);
+// writes beyond that fail with AVIERR_BUFFERTOOSMALL.
 //
 // Every call on a file, and on its streams, is serialised by one mutex per
 // file, so several threads may write different streams of one file at once.
@@ -137,24 +142,32 @@ HRESULT AVIFileOpenA(PAVIFILE* file, const char* fileName, UINT mode, const void
 HRESULT AVIFileRelease(PAVIFILE file);
 
 // Adds a stream; streams are numbered in the order they are created, which
-// may happen after other streams already wrote data.
+// may happen after other streams already wrote data. A fourth stream is
+// refused with AVIERR_BUFFERTOOSMALL.
 HRESULT AVIFileCreateStreamA(PAVIFILE file, PAVISTREAM* stream, AVISTREAMINFOA* info);
 
-// Sets the stream's format. On a compressed stream the format is that of the
-// uncompressed input; the codec's matching output format is stored.
+// Sets the stream's format, at position 0 only. On a compressed stream the
+// format is that of the uncompressed input, set once; the codec's matching
+// output format is stored. A format the codec refuses: AVIERR_BADFORMAT.
 HRESULT AVIStreamSetFormat(PAVISTREAM stream, LONG position, const void* format, LONG formatSize);
 
 // Makes a stream that compresses every write with the compressor named in
-// options and writes the result into source. The handler class must be null.
-// On failure *compressed is null.
+// options and writes the result into source, a video stream. The handler
+// class must be null, and so must options->lpFormat (the codec chooses).
+// No such compressor: AVIERR_NOCOMPRESSOR; a state block it refuses:
+// AVIERR_COMPRESSOR. On failure *compressed is null.
 HRESULT AVIMakeCompressedStream(PAVISTREAM* compressed, PAVISTREAM source,
                                 const AVICOMPRESSOPTIONS* options, const void* handler);
 
 // Writes samples. On a video stream (sample size 0) one write is one frame
-// at sample start: positions beyond the end are reached with empty frames,
-// a position already written is skipped (success, nothing written). On a
-// byte stream (sample size 1) the bytes are appended in order, whatever
-// start says. samplesWritten and bytesWritten may be null.
+// at sample start: positions beyond the end are reached with empty frames
+// (at most a million of them), a position already written is skipped
+// (success, nothing compressed or written). Key frames are those flagged
+// with AVIIF_KEYFRAME on a plain stream, and those the codec made on a
+// compressed one. On a stream with a sample size the bytes are appended in
+// order, whatever start and samples say. A failed write (AVIERR_FILEWRITE)
+// stores nothing; what was written before stays. samplesWritten and
+// bytesWritten may be null.
 HRESULT AVIStreamWrite(PAVISTREAM stream, LONG start, LONG samples, const void* buffer,
                        LONG bufferSize, DWORD flags, LONG* samplesWritten, LONG* bytesWritten);
 
