@@ -165,9 +165,9 @@ HRESULT AVIMakeCompressedStream(PAVISTREAM* compressed, PAVISTREAM source,
 // (success, nothing compressed or written). Key frames are those flagged
 // with AVIIF_KEYFRAME on a plain stream, and those the codec made on a
 // compressed one. On a stream with a sample size the bytes are appended in
-// order, whatever start and samples say. A failed write (AVIERR_FILEWRITE)
-// stores nothing; what was written before stays. samplesWritten and
-// bytesWritten may be null.
+// order, whatever start and samples say. AVIERR_FILEWRITE: the disk took
+// the data or its index only in part (full, I/O error); what was written
+// before stays readable. samplesWritten and bytesWritten may be null.
 HRESULT AVIStreamWrite(PAVISTREAM stream, LONG start, LONG samples, const void* buffer,
                        LONG bufferSize, DWORD flags, LONG* samplesWritten, LONG* bytesWritten);
 

@@ -1,3 +1,0 @@
-#include "capture/recording_state.h"
-
-RecordingState recordingState;
