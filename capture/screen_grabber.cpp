@@ -1,6 +1,6 @@
 #include "capture/screen_grabber.h"
 
-#include "capture/configuration_texts.h"
+#include "text/configuration_texts.h"
 #include "capture/cursor_overlay.h"
 #include "capture/frame_geometry.h"
 #include "capture/recording_state.h"

@@ -5,7 +5,7 @@
 // GoogleTest comes before Xlib, whose None and Bool macros it would trip over.
 #include <gtest/gtest.h>
 
-#include "capture/configuration_texts.h"
+#include "text/configuration_texts.h"
 #include "capture/frame_geometry.h"
 #include "capture/recording_state.h"
 #include "capture/screen_grabber.h"
