@@ -137,6 +137,11 @@ std::int64_t AlsaCapture::nextFrameTime()
     return captureTimeOfNextFrame(now, delay, rate_);
 }
 
+std::int64_t AlsaCapture::now()
+{
+    return monotonicNanoseconds();
+}
+
 long AlsaCapture::read(void* into, long frames)
 {
     snd_pcm_sframes_t got = snd_pcm_readi(pcm_, into, static_cast<snd_pcm_uframes_t>(frames));

@@ -2,6 +2,7 @@
 // device thread; it is not safe to call from two threads at once.
 #pragma once
 
+#include "platform/wavein/sound_source.h"
 #include "platform/wavein/wave_format.h"
 
 #include <poll.h>
@@ -12,12 +13,12 @@ typedef struct _snd_pcm snd_pcm_t;
 
 namespace wavein {
 
-class AlsaCapture {
+class AlsaCapture : public SoundSource {
 public:
     AlsaCapture() = default;
     AlsaCapture(const AlsaCapture&) = delete;
     AlsaCapture& operator=(const AlsaCapture&) = delete;
-    ~AlsaCapture();
+    ~AlsaCapture() override;
 
     // Whether the format is one we capture: PCM, 8 or 16 bits, 1 or 2
     // channels, a consistent block alignment.
@@ -39,18 +40,10 @@ public:
     // Whether the polled descriptors say that sound can be read.
     bool readable(pollfd* descriptors, int count);
 
-    // The monotonic moment (nanoseconds) at which the next frame to be read
-    // was captured.
-    std::int64_t nextFrameTime();
-
-    // Results of read besides a frame count.
-    static constexpr long kRecovered = -1;  // an overrun was recovered; frames were lost
-    static constexpr long kFailed = -2;     // the device can no longer capture
-
-    // Reads up to `frames` frames into `into`: the number read (0 when none
-    // is ready), kRecovered or kFailed. After kRecovered the device captures
-    // again from the moment read returned.
-    long read(void* into, long frames);
+    std::int64_t nextFrameTime() override;
+    // An overrun is recovered from at once and reported as kRecovered.
+    long read(void* into, long frames) override;
+    std::int64_t now() override;
 
     // The errno of the last kFailed.
     int lastError() const { return error_; }

@@ -1,14 +1,13 @@
 #include "platform/wavein/wave_in.h"
 
 #include "platform/wavein/alsa_capture.h"
-#include "platform/wavein/capture_clock.h"
+#include "platform/wavein/capture_queue.h"
 #include "platform/wavein/input_devices.h"
 #include "platform/wavein/thread_queue.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -17,6 +16,11 @@
 #include <thread>
 
 namespace wavein {
+
+namespace {
+// Posts MM_WIM_DATA for a buffer the device's queue hands back.
+void handBackToOwner(void* device, WAVEHDR* header);
+} // namespace
 
 struct WaveIn {
     AlsaCapture pcm;
@@ -29,14 +33,12 @@ struct WaveIn {
     // into the buffers only while holding it, so a buffer handed back by a
     // control call is never written to afterwards.
     std::mutex mutex;
-    WAVEHDR* head = nullptr;  // the buffer being filled
-    WAVEHDR* tail = nullptr;
+    CaptureQueue buffers;
     bool running = false;
     bool closing = false;
     bool failed = false;
-    std::optional<std::int64_t> firstFrameNs;
-    std::int64_t framesDelivered = 0;
-    std::int64_t silenceOwed = 0;  // frames of silence still to put in
+
+    explicit WaveIn(const WAVEFORMATEX& f) : format(f), buffers(f, handBackToOwner, this) {}
 };
 
 namespace {
@@ -56,73 +58,15 @@ void notify(WaveIn& w, UINT message, LPARAM lParam)
         PostThreadMessageA(w.callbackThread, message, reinterpret_cast<WPARAM>(&w), lParam);
 }
 
-unsigned frameBytes(const WaveIn& w)
+// Moves what has arrived into the buffers; a source that fails ends the
+// sound of this device, not the recording.
+void fillBuffers(WaveIn& w)
 {
-    return w.format.nBlockAlign;
-}
-
-// Hands the buffer at the head of the queue back to its owner.
-void handBackHead(WaveIn& w)
-{
-    WAVEHDR* header = w.head;
-    w.head = header->lpNext;
-    if (!w.head)
-        w.tail = nullptr;
-    header->lpNext = nullptr;
-    header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
-    notify(w, MM_WIM_DATA, reinterpret_cast<LPARAM>(header));
-}
-
-void reportFailure(WaveIn& w, int error)
-{
+    if (w.failed || w.buffers.fill(w.pcm))
+        return;
     w.failed = true;
     std::fprintf(stderr, "trelvik: the sound input stopped working (%s); the recording goes on "
-                         "without sound from here\n", std::strerror(error));
-}
-
-// Moves every frame that is ready, and any silence owed, into the queued
-// buffers, handing back each buffer that fills up. Never waits.
-void fillQueuedBuffers(WaveIn& w)
-{
-    const unsigned bytesPerFrame = frameBytes(w);
-    while (w.head && !w.failed) {
-        WAVEHDR& header = *w.head;
-        long room = static_cast<long>((header.dwBufferLength - header.dwBytesRecorded) / bytesPerFrame);
-        if (room == 0) {
-            handBackHead(w);
-            continue;
-        }
-        char* at = header.lpData + header.dwBytesRecorded;
-        long frames;
-        if (w.silenceOwed > 0) {
-            frames = static_cast<long>(std::min<std::int64_t>(room, w.silenceOwed));
-            // 8-bit PCM is unsigned: its silence is 0x80.
-            std::memset(at, w.format.wBitsPerSample == 8 ? 0x80 : 0, static_cast<size_t>(frames) * bytesPerFrame);
-            w.silenceOwed -= frames;
-        } else {
-            std::int64_t captured = w.firstFrameNs ? 0 : w.pcm.nextFrameTime();
-            frames = w.pcm.read(at, room);
-            if (frames == AlsaCapture::kRecovered) {
-                // Everything between the last frame delivered and now is gone.
-                if (w.firstFrameNs)
-                    w.silenceOwed = framesLost(*w.firstFrameNs, monotonicNanoseconds(),
-                                               w.framesDelivered, w.format.nSamplesPerSec);
-                return;  // the silence goes in when sound arrives again
-            }
-            if (frames == AlsaCapture::kFailed) {
-                reportFailure(w, w.pcm.lastError());
-                return;
-            }
-            if (frames == 0)
-                return;
-            if (!w.firstFrameNs)
-                w.firstFrameNs = captured;
-        }
-        header.dwBytesRecorded += static_cast<DWORD>(frames) * bytesPerFrame;
-        w.framesDelivered += frames;
-        if (header.dwBufferLength - header.dwBytesRecorded < bytesPerFrame)
-            handBackHead(w);
-    }
+                         "without sound from here\n", std::strerror(w.pcm.lastError()));
 }
 
 // The device thread: waits for sound or a change of state, and fills buffers.
@@ -134,7 +78,7 @@ void runDevice(WaveIn* device)
     while (!w.closing) {
         descriptors[0] = pollfd{w.wakeFd, POLLIN, 0};
         int count = 1;
-        bool listening = w.running && !w.failed && w.head;
+        bool listening = w.running && !w.failed && !w.buffers.empty();
         if (listening)
             count += w.pcm.pollDescriptors(descriptors + 1, kMaxPcmDescriptors);
         lock.unlock();
@@ -145,9 +89,9 @@ void runDevice(WaveIn* device)
         }
         lock.lock();
         // A control call may have changed everything while the lock was free.
-        if (listening && w.running && !w.failed && w.head && count > 1 &&
+        if (listening && w.running && !w.failed && !w.buffers.empty() && count > 1 &&
             w.pcm.readable(descriptors + 1, count - 1))
-            fillQueuedBuffers(w);
+            fillBuffers(w);
     }
 }
 
@@ -156,7 +100,7 @@ void stopRecording(WaveIn& w)
 {
     if (!w.running)
         return;
-    fillQueuedBuffers(w);
+    fillBuffers(w);
     w.pcm.stop();
     w.running = false;
 }
@@ -177,6 +121,11 @@ MMRESULT changeState(HWAVEIN device, Change change)
     MMRESULT result = change(*device);
     wake(*device);
     return result;
+}
+
+void handBackToOwner(void* device, WAVEHDR* header)
+{
+    notify(*static_cast<WaveIn*>(device), MM_WIM_DATA, reinterpret_cast<LPARAM>(header));
 }
 
 } // namespace
@@ -203,10 +152,9 @@ MMRESULT waveInOpen(HWAVEIN* device, UINT deviceId, const WAVEFORMATEX* format,
         name = names[deviceId];
     }
 
-    auto* w = new (std::nothrow) WaveIn;
+    auto* w = new (std::nothrow) WaveIn(*format);
     if (!w)
         return MMSYSERR_NOMEM;
-    w->format = *format;
     switch (w->pcm.open(name.c_str(), *format)) {
     case AlsaCapture::OpenResult::Opened:
         break;
@@ -276,14 +224,7 @@ MMRESULT waveInAddBuffer(HWAVEIN device, WAVEHDR* header, UINT headerSize)
             return WAVERR_UNPREPARED;
         if (header->dwFlags & WHDR_INQUEUE)
             return WAVERR_STILLPLAYING;
-        header->dwFlags = (header->dwFlags | WHDR_INQUEUE) & ~WHDR_DONE;
-        header->dwBytesRecorded = 0;
-        header->lpNext = nullptr;
-        if (w.tail)
-            w.tail->lpNext = header;
-        else
-            w.head = header;
-        w.tail = header;
+        w.buffers.add(header);
         return MMSYSERR_NOERROR;
     });
 }
@@ -304,8 +245,7 @@ MMRESULT waveInStop(HWAVEIN device)
 {
     return changeState(device, [](WaveIn& w) {
         stopRecording(w);
-        if (w.head && w.head->dwBytesRecorded > 0)
-            handBackHead(w);
+        w.buffers.handBackPartial();
         return MMSYSERR_NOERROR;
     });
 }
@@ -314,11 +254,7 @@ MMRESULT waveInReset(HWAVEIN device)
 {
     return changeState(device, [](WaveIn& w) {
         stopRecording(w);
-        while (w.head)
-            handBackHead(w);
-        w.firstFrameNs.reset();
-        w.framesDelivered = 0;
-        w.silenceOwed = 0;
+        w.buffers.reset();
         return MMSYSERR_NOERROR;
     });
 }
@@ -328,7 +264,7 @@ MMRESULT waveInClose(HWAVEIN device)
     if (!device)
         return MMSYSERR_INVALHANDLE;
     MMRESULT closing = changeState(device, [](WaveIn& w) {
-        if (w.head)
+        if (!w.buffers.empty())
             return WAVERR_STILLPLAYING;
         stopRecording(w);
         w.closing = true;
@@ -351,11 +287,12 @@ MMRESULT waveInGetPosition(HWAVEIN device, MMTIME* time, UINT timeSize)
     if (!time || timeSize < sizeof(MMTIME))
         return MMSYSERR_INVALPARAM;
     std::lock_guard lock(device->mutex);
+    std::int64_t frames = device->buffers.position();
     if (time->wType == TIME_SAMPLES) {
-        time->u.sample = static_cast<DWORD>(device->framesDelivered);
+        time->u.sample = static_cast<DWORD>(frames);
     } else {
         time->wType = TIME_BYTES;
-        time->u.cb = static_cast<DWORD>(device->framesDelivered * frameBytes(*device));
+        time->u.cb = static_cast<DWORD>(frames * device->format.nBlockAlign);
     }
     return MMSYSERR_NOERROR;
 }
@@ -365,9 +302,10 @@ std::optional<std::chrono::steady_clock::time_point> waveInFirstFrameTime(HWAVEI
     if (!device)
         return std::nullopt;
     std::lock_guard lock(device->mutex);
-    if (!device->firstFrameNs)
+    std::optional<std::int64_t> first = device->buffers.firstFrameTime();
+    if (!first)
         return std::nullopt;
-    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(*device->firstFrameNs));
+    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(*first));
 }
 
 } // namespace wavein
