@@ -1,0 +1,245 @@
+#include "audio/wave_capture.h"
+
+#include "audio/audio_failure.h"
+#include "audio/mp3_stream.h"
+#include "audio/sound_span.h"
+#include "capture/recording_state.h"
+#include "platform/framework/clock.h"
+#include "platform/framework/worker_thread.h"
+#include "platform/wavein/capture_clock.h"
+#include "platform/wavein/thread_queue.h"
+#include "platform/wavein/wave_in.h"
+
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+using namespace wavein;
+
+namespace {
+
+constexpr int kBlockCount = 20;
+constexpr DWORD kBlockBytes = 176400;  // one second of 16-bit stereo at 44100 Hz
+constexpr DWORD kFrameBytes = 4;
+constexpr unsigned kRate = 44100;
+constexpr DWORD kPassMs = 10;
+// How long the end waits for the sound of the picture's last moment to
+// arrive from the input.
+constexpr std::int64_t kSoundWaitNs = 1'000'000'000;
+// How long the buffers are kept for a picture start that is not given.
+constexpr std::int64_t kPictureWaitNs = 10'000'000'000;
+constexpr std::int64_t kNotGiven = std::numeric_limits<std::int64_t>::min();
+
+WAVEFORMATEX waveFormat;
+char pcmBuffers[kBlockCount][kBlockBytes];
+WAVEHDR waveHeaders[kBlockCount];
+HWAVEIN waveIn = nullptr;
+// Read by the encoder when the picture spans time without recorded sound.
+char silentBlock[kBlockBytes];
+
+std::atomic<DWORD> audioThreadId{0};
+// The picture's start and end on the monotonic clock, in nanoseconds.
+std::atomic<std::int64_t> pictureStartNs{kNotGiven};
+std::atomic<std::int64_t> pictureEndNs{kNotGiven};
+
+// A capture clock reading (milliseconds of the same monotonic clock, in 32
+// bits) as nanoseconds of the monotonic clock, taken relative to now so that
+// the 32-bit wrap does not matter.
+std::int64_t nanosecondsOf(DWORD captureClockTime)
+{
+    std::int64_t nowNs = monotonicNanoseconds();
+    auto aheadMs = static_cast<std::int32_t>(captureClockTime - platform::timeGetTime());
+    return nowNs + static_cast<std::int64_t>(aheadMs) * 1'000'000;
+}
+
+std::int64_t nanosecondsOf(std::chrono::steady_clock::time_point time)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+}
+
+void fillHeader(int k)
+{
+    WAVEHDR& header = waveHeaders[k];
+    header.lpData = pcmBuffers[k];
+    header.dwBufferLength = kBlockBytes;
+    header.dwBytesRecorded = 0;
+    header.dwUser = static_cast<DWORD_PTR>(k);
+    header.dwFlags = 0;
+}
+
+void queueBlock(int k)
+{
+    fillHeader(k);
+    waveInPrepareHeader(waveIn, &waveHeaders[k], sizeof(WAVEHDR));
+    waveInAddBuffer(waveIn, &waveHeaders[k], sizeof(WAVEHDR));
+}
+
+void writeSilence(std::int64_t frames)
+{
+    while (frames > 0) {
+        std::int64_t part = std::min<std::int64_t>(frames, kBlockBytes / kFrameBytes);
+        writeAudioBlock(silentBlock, static_cast<DWORD>(part * kFrameBytes));
+        frames -= part;
+    }
+}
+
+// Hands the part of a returned block that the picture spans to the stream.
+void encodeBlock(SoundSpan& span, const WAVEHDR& header)
+{
+    SoundSpan::Piece piece = span.take(header.dwBytesRecorded / kFrameBytes);
+    writeSilence(piece.silence);
+    if (piece.keep > 0)
+        writeAudioBlock(header.lpData + piece.skip * kFrameBytes,
+                        static_cast<DWORD>(piece.keep * kFrameBytes));
+}
+
+// The span of sound for frames counted from originNs: from the picture's
+// start when it was given, else from the origin.
+SoundSpan spanFrom(std::int64_t originNs)
+{
+    std::int64_t start = pictureStartNs.load(std::memory_order_acquire);
+    return SoundSpan(start == kNotGiven ? 0 : framesInSpan(start - originNs, kRate));
+}
+
+std::optional<std::int64_t> firstFrameNs()
+{
+    auto first = waveInFirstFrameTime(waveIn);
+    if (!first)
+        return std::nullopt;
+    return nanosecondsOf(*first);
+}
+
+DWORD framesRecorded()
+{
+    MMTIME time{TIME_SAMPLES, {}};
+    waveInGetPosition(waveIn, &time, sizeof time);
+    return time.u.sample;
+}
+
+// Waits, in passes, until the input has put the sound up to endNs into the
+// buffers, or until it seems not to come.
+void awaitSoundUntil(std::int64_t endNs)
+{
+    const std::int64_t giveUp = monotonicNanoseconds() + kSoundWaitNs;
+    while (monotonicNanoseconds() < giveUp) {
+        std::optional<std::int64_t> first = firstFrameNs();
+        if (first && framesRecorded() >= framesInSpan(endNs - *first, kRate))
+            return;
+        platform::Sleep(kPassMs);
+    }
+}
+
+// The end of a recording, once the end was requested: the sound up to the
+// picture's end goes into the stream, the buffer being filled and those not
+// yet read included, then the stream is finished and the input closed.
+void finishCapture(std::optional<SoundSpan>& span)
+{
+    std::int64_t endNs = pictureEndNs.load(std::memory_order_acquire);
+    if (endNs == kNotGiven)
+        endNs = monotonicNanoseconds();
+    awaitSoundUntil(endNs);
+
+    // Every buffer comes back now, in order, the partly filled one included.
+    waveInStop(waveIn);
+    // Frames count from the first one recorded; when no sound came at all,
+    // from the picture's start, and the picture's time is all silence.
+    std::optional<std::int64_t> origin = firstFrameNs();
+    if (!origin && pictureStartNs.load(std::memory_order_acquire) != kNotGiven)
+        origin = pictureStartNs.load(std::memory_order_acquire);
+    waveInReset(waveIn);
+    if (origin && !span)
+        span = spanFrom(*origin);
+    if (span)
+        span->setEnd(framesInSpan(endNs - *origin, kRate));
+    MSG msg{};
+    while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
+        if (msg.message != MM_WIM_DATA)
+            continue;
+        auto* header = reinterpret_cast<WAVEHDR*>(msg.lParam);
+        if (span)
+            encodeBlock(*span, *header);
+        waveInUnprepareHeader(waveIn, header, sizeof(WAVEHDR));
+    }
+    if (span)
+        writeSilence(span->silenceToEnd());
+
+    finishAudioStream();
+    waveInClose(waveIn);
+    waveIn = nullptr;
+    releaseAudioStream();
+}
+
+} // namespace
+
+void setPictureStart(DWORD captureClockTime)
+{
+    pictureStartNs.store(nanosecondsOf(captureClockTime), std::memory_order_release);
+}
+
+void setPictureEnd(DWORD captureClockTime)
+{
+    pictureEndNs.store(nanosecondsOf(captureClockTime), std::memory_order_release);
+}
+
+void startAudioCapture()
+{
+    openMp3Encoder();
+    if (waveInGetNumDevs() < 1)
+        failAudioStart("Not Find WaveIn");
+    waveFormat = WAVEFORMATEX{WAVE_FORMAT_PCM, 2, kRate, kBlockBytes, kFrameBytes, 16, 0};
+    pictureStartNs.store(kNotGiven, std::memory_order_relaxed);
+    pictureEndNs.store(kNotGiven, std::memory_order_relaxed);
+    // The audio thread watches the handshake from its first pass on.
+    recordingState.audioHandshake.store(1, std::memory_order_release);
+
+    // The thread makes its stream and its message queue before it tells its
+    // id: from here on the stream order is fixed and notices can be posted.
+    audioThreadId.store(0, std::memory_order_relaxed);
+    if (!platform::AfxBeginThread(audioThread, nullptr))
+        failAudioStart("open waveIn err!\\n");
+    audioThreadId.wait(0, std::memory_order_acquire);
+
+    if (waveInOpen(&waveIn, WAVE_MAPPER, &waveFormat, audioThreadId.load(std::memory_order_acquire), 0,
+                   CALLBACK_THREAD) != MMSYSERR_NOERROR)
+        failAudioStart("open waveIn err!\\n");
+    for (int k = 0; k < kBlockCount; ++k)
+        queueBlock(k);
+    waveInStart(waveIn);
+}
+
+UINT audioThread(LPVOID)
+{
+    createAudioStream();
+    MSG msg{};
+    PeekMessageA(&msg, 0, 0, 0, PM_NOREMOVE);  // makes this thread's queue
+    audioThreadId.store(GetCurrentThreadId(), std::memory_order_release);
+    audioThreadId.notify_one();
+
+    const std::int64_t began = monotonicNanoseconds();
+    std::optional<SoundSpan> span;
+    while (recordingState.audioHandshake.load(std::memory_order_acquire) != 0) {
+        // The buffers wait in the queue until it is known where the picture
+        // starts.
+        bool pictureKnown = pictureStartNs.load(std::memory_order_acquire) != kNotGiven ||
+                            monotonicNanoseconds() - began > kPictureWaitNs;
+        if (pictureKnown && PeekMessageA(&msg, 0, 0, 0, PM_REMOVE) && msg.message == MM_WIM_DATA) {
+            auto* header = reinterpret_cast<WAVEHDR*>(msg.lParam);
+            std::optional<std::int64_t> first = firstFrameNs();
+            if (!span && first)
+                span = spanFrom(*first);
+            std::int64_t endNs = pictureEndNs.load(std::memory_order_acquire);
+            if (span && endNs != kNotGiven)
+                span->setEnd(framesInSpan(endNs - *first, kRate));
+            if (span)
+                encodeBlock(*span, *header);
+            int k = static_cast<int>(header->dwUser);
+            waveInUnprepareHeader(waveIn, header, sizeof(WAVEHDR));
+            queueBlock(k);
+        }
+        platform::Sleep(kPassMs);
+    }
+    finishCapture(span);
+    recordingState.audioHandshake.store(1, std::memory_order_release);
+    return 0;
+}
