@@ -1,8 +1,20 @@
 #include "capture/frame_pacing.h"
 
+#include <algorithm>
+
+namespace {
+
+std::int32_t usableRate(std::int32_t framesPerSecond)
+{
+    return std::clamp<std::int32_t>(framesPerSecond, 1, 1000);
+}
+
+} // namespace
+
 FramePacing framePacingFor(std::int32_t framesPerSecond)
 {
-    return FramePacing{1000 / framesPerSecond, 3000 / framesPerSecond};
+    const std::int32_t fps = usableRate(framesPerSecond);
+    return FramePacing{1000 / fps, 3000 / fps};
 }
 
 FrameDue nextFrameDue(std::uint32_t elapsedMs, const FramePacing& pacing)
@@ -18,4 +30,9 @@ FrameDue nextFrameDue(std::uint32_t elapsedMs, const FramePacing& pacing)
         due.frameNumber += 1;
     }
     return due;
+}
+
+std::uint32_t frameTimeMs(std::int32_t frameNumber, std::int32_t framesPerSecond)
+{
+    return static_cast<std::uint32_t>(std::int64_t{frameNumber} * 1000 / usableRate(framesPerSecond));
 }

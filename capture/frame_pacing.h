@@ -13,7 +13,8 @@ struct FramePacing {
     std::int32_t framePeriod;   // ms, three frames
 };
 
-// framesPerSecond must lie between 1 and 1000.
+// framesPerSecond is taken between 1 and 1000; a value outside is brought to
+// the nearer end, so that neither length is 0.
 FramePacing framePacingFor(std::int32_t framesPerSecond);
 
 struct FrameDue {
@@ -24,3 +25,8 @@ struct FrameDue {
 // The frame that an iteration beginning elapsedMs after the loop's start
 // takes, and how long it sleeps first.
 FrameDue nextFrameDue(std::uint32_t elapsedMs, const FramePacing& pacing);
+
+// When frame frameNumber is shown in a video of framesPerSecond frames a
+// second: ms after its first frame. frameNumber may be one past the last
+// frame, giving the moment the video ends.
+std::uint32_t frameTimeMs(std::int32_t frameNumber, std::int32_t framesPerSecond);

@@ -9,7 +9,8 @@ TEST(FramePacing, IntervalsAndPeriodsPerRate)
 {
     struct Case {
         int fps, interval, period;
-    } cases[] = {{8, 125, 375}, {15, 66, 200}, {20, 50, 150}, {25, 40, 120}, {30, 33, 100}};
+    } cases[] = {{8, 125, 375}, {15, 66, 200}, {20, 50, 150}, {25, 40, 120}, {30, 33, 100},
+                   {0, 1000, 3000}, {-5, 1000, 3000}, {1000, 1, 3}, {5000, 1, 3}};
     for (const Case& c : cases) {
         FramePacing p = framePacingFor(c.fps);
         EXPECT_EQ(p.frameInterval, c.interval) << c.fps;
@@ -78,4 +79,13 @@ TEST(FramePacing, KeepsRealTimeWithNumbersInOrder)
             EXPECT_EQ(skipped, work > interval) << fps << " fps, work " << work;
         }
     }
+}
+
+TEST(FramePacing, FrameTimesFollowTheRate)
+{
+    EXPECT_EQ(frameTimeMs(0, 15), 0u);
+    EXPECT_EQ(frameTimeMs(6, 15), 400u);
+    EXPECT_EQ(frameTimeMs(46, 15), 3066u);
+    EXPECT_EQ(frameTimeMs(1, 30), 33u);
+    EXPECT_EQ(frameTimeMs(25 * 3600 * 24, 25), 24u * 3600 * 1000); // a day in
 }

@@ -2,8 +2,9 @@
 // known colours onto the root window, in the screen's pixel format.
 #pragma once
 
+#include "platform/x11/display_mode.h"
+
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <bit>
 #include <cstdint>
@@ -18,12 +19,7 @@ public:
         root_ = DefaultRootWindow(display_);
         visual_ = DefaultVisual(display_, DefaultScreen(display_));
         gc_ = XCreateGC(display_, root_, 0, nullptr);
-        int count = 0;
-        XPixmapFormatValues* formats = XListPixmapFormats(display_, &count);
-        for (int i = 0; i < count; ++i)
-            if (formats[i].depth == DefaultDepth(display_, DefaultScreen(display_)))
-                bitsPerPixel_ = formats[i].bits_per_pixel;
-        XFree(formats);
+        bitsPerPixel_ = x11::bitsPerPixelOfDepth(display_, DefaultDepth(display_, DefaultScreen(display_)));
     }
     ~TestScreen()
     {

@@ -1,0 +1,75 @@
+#include "capture/capture_loop.h"
+
+#include "audio/wave_capture.h"
+#include "capture/frame_geometry.h"
+#include "capture/frame_pacing.h"
+#include "capture/recording_state.h"
+#include "capture/screen_grabber.h"
+#include "capture/video_stream.h"
+#include "platform/framework/clock.h"
+#include "platform/framework/worker_thread.h"
+
+namespace {
+
+bool writerRunning()
+{
+    return writerBusy.load(std::memory_order_acquire) != 0;
+}
+
+void waitForWriter()
+{
+    while (writerRunning())
+        platform::Sleep(10);
+}
+
+bool stopSeen()
+{
+    return recordingState.stopRequested.load(std::memory_order_acquire) != 0;
+}
+
+} // namespace
+
+UINT frameWriterThread(LPVOID job)
+{
+    const auto* frame = static_cast<const FrameJob*>(job);
+    // A failed write is not reported; the recording goes on.
+    avifile::AVIStreamWrite(videoStream, frame->frameNumber, 1,
+                            frameBuffer + static_cast<std::size_t>(frame->slot) * frameSize,
+                            static_cast<LONG>(videoFormat.biSizeImage), avifile::AVIIF_KEYFRAME,
+                            nullptr, nullptr);
+    writerBusy.fetch_sub(1, std::memory_order_release);
+    return 0;
+}
+
+void runCaptureLoop()
+{
+    const DWORD loopStartTime = platform::timeGetTime();
+    const std::int32_t framesPerSecond = recordingState.framesPerSecond;
+    const FramePacing pacing = framePacingFor(framesPerSecond);
+    const bool withSound = recordingState.recordAudio != 0;
+    // The sound is cut to the picture: it starts with sample 0.
+    if (withSound)
+        setPictureStart(loopStartTime);
+    FrameJob job{};
+    std::int32_t lastFrameNumber = -1;
+    while (!stopSeen()) {
+        // Unsigned difference: the clock's wrap does no harm.
+        FrameDue due = nextFrameDue(platform::timeGetTime() - loopStartTime, pacing);
+        if (due.sleepMs != 0)
+            platform::Sleep(due.sleepMs);
+        grabFrame(frameSlot);
+        waitForWriter();
+        job = FrameJob{due.frameNumber, frameSlot};
+        lastFrameNumber = due.frameNumber;
+        writerBusy.fetch_add(1, std::memory_order_release);
+        // Without a thread the frame is written here, so that it is kept and
+        // writerBusy falls again.
+        if (!platform::AfxBeginThread(frameWriterThread, &job))
+            frameWriterThread(&job);
+        frameSlot = frameSlot >= 1 ? 0 : frameSlot + 1;
+    }
+    waitForWriter();
+    // ... and ends with the last frame's interval.
+    if (withSound)
+        setPictureEnd(loopStartTime + frameTimeMs(lastFrameNumber + 1, framesPerSecond));
+}

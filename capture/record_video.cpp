@@ -1,0 +1,182 @@
+#include "capture/record_video.h"
+
+#include "capture/capture_loop.h"
+#include "capture/frame_geometry.h"
+#include "capture/recording_failure.h"
+#include "capture/recording_state.h"
+#include "capture/screen_grabber.h"
+#include "capture/video_stream.h"
+#include "platform/avifile/avifile.h"
+#include "platform/framework/module_loader.h"
+#include "platform/vfw/compressor_manager.h"
+#include "platform/x11/display_mode.h"
+#include "text/configuration_texts.h"
+#include "text/decode_text.h"
+
+#include <atomic>
+#include <cstdio>
+#include <new>
+
+using namespace avifile;
+
+BYTE* codecState = nullptr;
+LONG codecStateSize = 0;
+
+namespace {
+
+constexpr DWORD kCodecType = vfw::ICTYPE_VIDEO;                   // "vidc"
+constexpr DWORD kInstalledHandler = makeFourCC('X', '2', '6', '4'); // "X264"
+constexpr DWORD kQuality = 7500;
+// Two bytes of the codec's state block that the recorder sets: the codec is
+// to follow the quality asked for (byte 28 = 1) and to make limited-range
+// colours (byte 604 = 0). The block must reach past both.
+constexpr LONG kFollowQualityByte = 28;
+constexpr LONG kFullRangeByte = 604;
+constexpr LONG kMinimumStateSize = kFullRangeByte + 1;
+
+// The codec library stays loaded once found (it is never unloaded), so its
+// procedure is looked up once and then used from any thread.
+std::atomic<vfw::DriverProcFn> codecDriverProc{nullptr};
+
+// The first four characters of the handler text as a FourCC; a shorter text
+// leaves the missing characters 0.
+DWORD handlerFourCC(const std::string& text)
+{
+    char c[4] = {};
+    for (size_t i = 0; i < 4 && i < text.size(); ++i)
+        c[i] = text[i];
+    return makeFourCC(c[0], c[1], c[2], c[3]);
+}
+
+void setUpFrames()
+{
+    x11::DEVMODEA mode{};
+    mode.dmSize = sizeof mode;
+    x11::EnumDisplaySettingsA(nullptr, x11::ENUM_CURRENT_SETTINGS, &mode);
+    const CaptureRect capture{recordingState.captureLeft, recordingState.captureTop,
+                              recordingState.captureWidth, recordingState.captureHeight};
+    const FrameGeometry geometry = frameGeometryFor(capture, static_cast<int>(mode.dmBitsPerPel));
+    if (!geometry.usable)
+        failRecording(decodeText("omprdylfqneqxtbusjedbqtdjcidbpxaajpopxmddulycabenpjlilhtkapotcmocizgspoxfzydplqbtziouxnpsglobvtmipdsmpvtstsqscguwqorpeudqloxrmydvbiiohozwl", 0x1FC8));
+    setFrameGeometry(geometry);
+    frameSlot = 0;
+    writerBusy.store(0, std::memory_order_release);
+    frameBuffer = new (std::nothrow) BYTE[2 * static_cast<std::size_t>(frameSize)];
+    if (!frameBuffer)
+        failRecording(decodeText("osjvkcwzirhfhhtkihrhnnilrzbtgsqgtphdhwjbecmvxgzhuxqssnaceehzmefchvcxybsw", 0xE563));
+    videoFormat = vfw::BITMAPINFOHEADER{};
+    videoFormat.biSize = sizeof(vfw::BITMAPINFOHEADER);
+    videoFormat.biWidth = recordingState.captureWidth;
+    videoFormat.biHeight = recordingState.captureHeight; // positive: bottom row first
+    videoFormat.biPlanes = 1;
+    videoFormat.biBitCount = static_cast<WORD>(mode.dmBitsPerPel);
+    videoFormat.biCompression = vfw::BI_RGB;
+    videoFormat.biSizeImage = static_cast<DWORD>(frameSize);
+}
+
+[[noreturn]] void failCodec()
+{
+    failRecording(decodeText("gwjihaehcpaigrxpjdqcgccqkdganvpdymkzrzslspjvsuqylupbknrnkhsbuvbdofmzvqsvreretauioitxmdtjamwzhkkygdjkiffksdhqvurfxblulerjimkhvg", 0xD20F));
+}
+
+[[noreturn]] void failVideoStream()
+{
+    failRecording(decodeText("rfppoyuntezsrrwlwirbmlrcrwzrjqutmxmfhvrmmrmbqhlfwfswnfnewdhvzrnfbstsruejvidmwxtlzsqahaeinblxwnvpolgobtrbjucczyfhmtzlfzrdentitl", 0xA7B5));
+}
+
+// Opens the codec once to read its settings into codecState, then sets the
+// two bytes.
+void readCodecState(DWORD handler)
+{
+    vfw::HIC codec = vfw::ICOpen(kCodecType, handler, vfw::ICMODE_COMPRESS);
+    if (!codec)
+        failCodec();
+    const LRESULT size = vfw::ICSendMessage(codec, vfw::ICM_GETSTATE, 0, 0);
+    if (size < kMinimumStateSize || size > 0x7FFFFFFF) {
+        vfw::ICClose(codec);
+        failRecording(decodeText("aetoizdtvpebovzdmcrbhylewkldlxrwjrvetjxktlvynzzflcfgvlgoqqqlsbrthdlsgysfhyqymzyragssuckhtatxjmlikzwpcvhetoyjilwzgcfgjgzmcbkpra", 0x6E49));
+    }
+    codecStateSize = static_cast<LONG>(size);
+    codecState = new (std::nothrow) BYTE[static_cast<std::size_t>(size)]();
+    if (!codecState)
+        failRecording(decodeText("osjvkcwzirhfhhtkihrhnnilrzbtgsqgtphdhwjbecmvxgzhuxqssnaceehzmefchvcxybsw", 0xE563));
+    vfw::ICSendMessage(codec, vfw::ICM_GETSTATE, reinterpret_cast<DWORD_PTR>(codecState),
+                       static_cast<DWORD_PTR>(size));
+    codecState[kFullRangeByte] = 0;
+    codecState[kFollowQualityByte] = 1;
+    vfw::ICClose(codec);
+}
+
+void createVideoStreams(DWORD handler)
+{
+    AVISTREAMINFOA info{};
+    info.fccType = streamtypeVIDEO;
+    info.fccHandler = handler;
+    info.dwFlags = AVISTREAMINFO_FORMATCHANGES;
+    info.dwScale = 1;
+    info.dwRate = static_cast<DWORD>(recordingState.framesPerSecond);
+    info.dwSuggestedBufferSize = static_cast<DWORD>(frameSize);
+    info.rcFrame = RECT{0, 0, recordingState.captureWidth, recordingState.captureHeight};
+    if (AVIFileCreateStreamA(recordingState.aviFile, &plainVideoStream, &info) != AVIERR_OK)
+        failVideoStream();
+
+    AVICOMPRESSOPTIONS options{};
+    options.fccType = kCodecType;
+    options.fccHandler = handler;
+    options.dwKeyFrameEvery = static_cast<DWORD>(recordingState.framesPerSecond);
+    options.dwQuality = kQuality;
+    options.dwFlags = AVICOMPRESSF_KEYFRAMES | AVICOMPRESSF_VALID;
+    options.lpParms = codecState;
+    options.cbParms = static_cast<DWORD>(codecStateSize);
+    const HRESULT made = AVIMakeCompressedStream(&videoStream, plainVideoStream, &options, nullptr);
+    if (made == AVIERR_NOCOMPRESSOR || made == AVIERR_COMPRESSOR)
+        failCodec();
+    if (made != AVIERR_OK)
+        failVideoStream();
+    // A display depth the codec cannot take is refused here.
+    if (AVIStreamSetFormat(videoStream, 0, &videoFormat, sizeof videoFormat) != AVIERR_OK)
+        failRecording(decodeText("omprdylfqneqxtbusjedbqtdjcidbpxaajpopxmddulycabenpjlilhtkapotcmocizgspoxfzydplqbtziouxnpsglobvtmipdsmpvtstsqscguwqorpeudqloxrmydvbiiohozwl", 0x1FC8));
+}
+
+} // namespace
+
+LRESULT codecDriverEntry(DWORD_PTR driverId, vfw::HDRVR driver, unsigned int message,
+                         LPARAM param1, LPARAM param2)
+{
+    vfw::DriverProcFn proc = codecDriverProc.load(std::memory_order_acquire);
+    if (!proc) {
+        platform::HMODULE library = platform::LoadLibraryA("x264vfw.dll");
+        proc = reinterpret_cast<vfw::DriverProcFn>(platform::GetProcAddress(library, "DriverProc"));
+        if (!proc) {
+            std::fprintf(stderr, "codec: %s\n",
+                         library ? "x264vfw.dll has no DriverProc" : platform::lastLoadError());
+            return 0;
+        }
+        codecDriverProc.store(proc, std::memory_order_release);
+    }
+    return proc(driverId, driver, message, param1, param2);
+}
+
+void recordVideo()
+{
+    setUpFrames();
+    if (!openScreenGrabber())
+        failRecording(decodeText("vjyuuhwxlsegjaffhsfkovkwrwxdxfafhorfrtdhmhxcrxguafkbzvxndftqjirzsqewcukfppvnvrlfnmuzsxnpkejupigl", 0x4B86));
+
+    vfw::ICInstall(kCodecType, kInstalledHandler, reinterpret_cast<LPARAM>(&codecDriverEntry),
+                   nullptr, vfw::ICINSTALL_FUNCTION);
+    const DWORD handler = handlerFourCC(codecHandlerText);
+    readCodecState(handler);
+    createVideoStreams(handler);
+
+    runCaptureLoop();
+
+    AVIStreamRelease(videoStream);
+    AVIStreamRelease(plainVideoStream);
+    delete[] frameBuffer;
+    frameBuffer = nullptr;
+    closeScreenGrabber();
+    delete[] codecState;
+    codecState = nullptr;
+    vfw::ICRemove(kCodecType, kInstalledHandler, 0);
+}

@@ -1,0 +1,108 @@
+#include "capture/recording_thread.h"
+
+#include "app/resource_ids.h"
+#include "audio/wave_capture.h"
+#include "capture/capture_rect.h"
+#include "capture/output_file_name.h"
+#include "capture/record_video.h"
+#include "capture/recording_failure.h"
+#include "capture/recording_state.h"
+#include "platform/avifile/avifile.h"
+#include "platform/framework/clock.h"
+#include "platform/framework/timers.h"
+#include "platform/framework/window_calls.h"
+#include "platform/framework/worker_thread.h"
+#include "platform/x11/display_mode.h"
+#include "platform/x11/window_lookup.h"
+#include "text/decode_text.h"
+
+#include <atomic>
+#include <string>
+
+using namespace avifile;
+
+namespace {
+
+std::atomic<bool> threadActive{false};
+
+// The region frame's class and title; its tracking timer is timer 1.
+constexpr const char* kFrameName = "selectrecwd";
+constexpr UINT_PTR kFrameTrackingTimer = 1;
+
+// The whole screen, or the hole inside the capture region frame when there
+// is one, whose edge tracking is stopped for the recording.
+CaptureRect chooseCaptureRect()
+{
+    x11::DEVMODEA mode{};
+    mode.dmSize = sizeof mode;
+    x11::EnumDisplaySettingsA(nullptr, x11::ENUM_CURRENT_SETTINGS, &mode);
+    CaptureRect rect = fullScreenCaptureRect(static_cast<LONG>(mode.dmPelsWidth),
+                                             static_cast<LONG>(mode.dmPelsHeight));
+    if (HWND frame = x11::FindWindowA(kFrameName, kFrameName)) {
+        platform::KillTimer(frame, kFrameTrackingTimer);
+        platform::Sleep(30);
+        // A frame that vanished meanwhile leaves the whole screen.
+        RECT outer{};
+        if (platform::GetWindowRect(frame, &outer))
+            rect = captureRectInsideFrame(outer);
+    }
+    return withEvenSize(rect);
+}
+
+void waitForSound()
+{
+    recordingState.audioHandshake.store(0, std::memory_order_release);
+    while (recordingState.audioHandshake.load(std::memory_order_acquire) == 0)
+        platform::Sleep(100);
+}
+
+} // namespace
+
+UINT recordingThread(LPVOID)
+{
+    const CaptureRect rect = chooseCaptureRect();
+    recordingState.captureLeft = rect.left;
+    recordingState.captureTop = rect.top;
+    recordingState.captureWidth = rect.width;
+    recordingState.captureHeight = rect.height;
+
+    const std::string fileName = makeOutputFileName() + ".avi";
+    AVIFileInit();
+    if (AVIFileOpenA(&recordingState.aviFile, fileName.c_str(), OF_WRITE | OF_CREATE, nullptr) !=
+        AVIERR_OK)
+        failRecording(decodeText("xebvsgegmsmtrzpqntabamafhoafzitxjhstcfntufqedckrthzbxqocaiscuajfvvpfpfaltrnocwtlngnmtkwldkialkkijlfftyhuwxzcqjvxchdvxfftcvjrfvpmatvw", 0x3A71));
+
+    const bool withSound = recordingState.recordAudio != 0;
+    if (withSound)
+        startAudioCapture();
+    recordVideo();
+    if (withSound)
+        waitForSound();
+
+    if (recordingState.aviFile)
+        AVIFileRelease(recordingState.aviFile);
+    AVIFileExit();
+
+    platform::SetDlgItemTextA(recordingState.dialogWindow, IDC_STOP,
+                              decodeText("lzireqnfgydh", 0x5C2E).c_str());
+    platform::SetDlgItemTextA(recordingState.dialogWindow, IDC_START,
+                              decodeText("teauasgfteaz", 0x91D3).c_str());
+    threadActive.store(false, std::memory_order_release);
+    return 0;
+}
+
+bool beginRecordingThread()
+{
+    bool expected = false;
+    if (!threadActive.compare_exchange_strong(expected, true, std::memory_order_acq_rel))
+        return false;
+    if (platform::AfxBeginThread(recordingThread, nullptr))
+        return true;
+    threadActive.store(false, std::memory_order_release);
+    return false;
+}
+
+bool recordingThreadActive()
+{
+    return threadActive.load(std::memory_order_acquire);
+}

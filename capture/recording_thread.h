@@ -1,0 +1,19 @@
+// One recording is one run of the recording thread: it fixes the capture
+// rectangle, names and opens the file, starts the sound when asked for, runs
+// the video part until Stop, waits for the sound to finish, completes the
+// file and puts the panel's button captions back.
+#pragma once
+
+#include "platform/framework/win_types.h"
+
+// The worker-thread routine; the parameter is ignored. Returns 0.
+UINT recordingThread(LPVOID parameter);
+
+// Starts recordingThread on a worker thread. Only one recording runs at a
+// time: false, and nothing started, while an earlier recording thread has
+// not ended (or when no thread can be started).
+bool beginRecordingThread();
+
+// True from beginRecordingThread until the recording thread has restored the
+// captions and is about to end.
+bool recordingThreadActive();

@@ -1,0 +1,5 @@
+#include "capture/video_stream.h"
+
+vfw::BITMAPINFOHEADER videoFormat{};
+avifile::PAVISTREAM plainVideoStream = nullptr;
+avifile::PAVISTREAM videoStream = nullptr;

@@ -1,0 +1,29 @@
+// The current display mode: the size of the screen in pixels and the bits
+// each pixel takes in the screen's images.
+#pragma once
+
+#include "platform/framework/win_types.h"
+
+#include <X11/Xlib.h>
+
+namespace x11 {
+
+constexpr DWORD ENUM_CURRENT_SETTINGS = static_cast<DWORD>(-1);
+
+struct DEVMODEA {
+    DWORD dmSize; // sizeof(DEVMODEA)
+    DWORD dmBitsPerPel;
+    DWORD dmPelsWidth;
+    DWORD dmPelsHeight;
+};
+
+// Fills the mode of the default screen of DISPLAY. device must be null (the
+// one display) and modeNum ENUM_CURRENT_SETTINGS. FALSE when the display
+// cannot be reached or the arguments ask for anything else.
+BOOL EnumDisplaySettingsA(const char* device, DWORD modeNum, DEVMODEA* mode);
+
+// The bits a pixel of the given depth takes in the server's images: depth 24
+// is usually stored in 32 bits, depth 15 and 16 in 16. 0 for an unknown depth.
+int bitsPerPixelOfDepth(Display* display, int depth);
+
+} // namespace x11
