@@ -8,10 +8,10 @@
 #include "capture/recording_state.h"
 #include "platform/avifile/avifile.h"
 #include "tests/platform/ddraw_test_screen.h"
+#include "tests/capture/run_command.h"
 #include "text/configuration_texts.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -21,23 +21,9 @@ using namespace avifile;
 
 namespace {
 
-std::string run(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
-
 std::string probe(const std::string& file, const char* entries)
 {
-    return run("ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=" +
+    return runCommand("ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=" +
                std::string(entries) + " -of default=noprint_wrappers=1 '" + file + "'");
 }
 
@@ -55,9 +41,9 @@ Decoded decode(const std::string& file, int width, int height)
 {
     Decoded d;
     const std::string errors = file + ".errors";
-    std::string raw = run("ffmpeg -v error -i '" + file + "' -f rawvideo -pix_fmt rgb24 - 2>'" +
+    std::string raw = runCommand("ffmpeg -v error -i '" + file + "' -f rawvideo -pix_fmt rgb24 - 2>'" +
                           errors + "'");
-    d.errors = run("cat '" + errors + "'");
+    d.errors = runCommand("cat '" + errors + "'");
     const size_t frameBytes = static_cast<size_t>(width) * height * 3;
     for (size_t at = 0; at + frameBytes <= raw.size(); at += frameBytes)
         d.frames.emplace_back(raw.begin() + at, raw.begin() + at + frameBytes);

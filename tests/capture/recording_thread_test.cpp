@@ -4,6 +4,7 @@
 // program when the file cannot be created.
 #include "capture/recording_state.h"
 #include "capture/recording_thread.h"
+#include "tests/capture/run_command.h"
 #include "text/configuration_texts.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -21,20 +21,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string run(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
 
 class RecordingThreadTest : public ::testing::Test {
 protected:
@@ -72,11 +58,11 @@ TEST_F(RecordingThreadTest, RecordsTheWholeScreenEvenSizedIntoATimeNamedFile)
     EXPECT_TRUE(std::regex_match(name, std::regex(R"(\d{4}-\d\d-\d\d \d\d-\d\d-\d\d\.avi)")))
         << name;
     // The screen is 799 x 599: the rightmost column and the bottom row go.
-    EXPECT_EQ(run("ffprobe -v error -select_streams v:0 -show_entries "
+    EXPECT_EQ(runCommand("ffprobe -v error -select_streams v:0 -show_entries "
                   "stream=codec_name,width,height,r_frame_rate -of default=noprint_wrappers=1 '" +
                   files[0].string() + "'"),
               "codec_name=h264\nwidth=798\nheight=598\nr_frame_rate=15/1\n");
-    EXPECT_EQ(run("ffmpeg -v error -i '" + files[0].string() + "' -f null - 2>&1"), "");
+    EXPECT_EQ(runCommand("ffmpeg -v error -i '" + files[0].string() + "' -f null - 2>&1"), "");
 
     // The thread has ended: the next recording may start.
     recordingState.stopRequested.store(1);
