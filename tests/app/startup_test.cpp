@@ -1,0 +1,265 @@
+// Trelvik as a user starts it, as separate processes on the harness's
+// display: one copy at a time, and no panel without the codec library.
+
+#include <gtest/gtest.h>
+
+#include "platform/framework/window_messages.h"
+#include "platform/x11/error_trap.h"
+#include "platform/x11/window_commands.h"
+#include "platform/x11/window_identity.h"
+#include "platform/x11/window_lookup.h"
+
+#include <X11/Xlib.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Polling rounds of 20 ms: a guard against hanging, not a time limit.
+constexpr int pollRounds = 1500;
+
+bool pollUntil(const std::function<bool()>& condition)
+{
+    for (int round = 0; round < pollRounds; ++round) {
+        if (condition())
+            return true;
+        usleep(20000);
+    }
+    return condition();
+}
+
+fs::path scratchFolder(const char* name, bool withCodec)
+{
+    const char* harness = std::getenv("HARNESS_DIR");
+    const fs::path folder = fs::path(harness ? harness : "/tmp") / name;
+    fs::create_directories(folder);
+    if (withCodec)
+        std::ofstream(folder / "x264vfw.dll").put('\0');
+    return folder;
+}
+
+class Trelvik {
+public:
+    explicit Trelvik(const fs::path& folder)
+    {
+        const std::string program = std::string(TRELVIK_BIN_DIR) + "/trelvik";
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (chdir(folder.c_str()) == 0)
+                execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Trelvik()
+    {
+        if (running()) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    bool running()
+    {
+        if (exitCode_ != notEnded)
+            return false;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) != pid_)
+            return true;
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return false;
+    }
+
+    // The exit code once the process has ended; -1 if it does not end.
+    int waitForExit()
+    {
+        pollUntil([this] { return !running(); });
+        return running() ? -1 : exitCode_;
+    }
+
+private:
+    static constexpr int notEnded = -1000;
+    pid_t pid_ = -1;
+    int exitCode_ = notEnded;
+};
+
+// The display as the test sees it: windows that get mapped while it
+// watches, with the title they had then.
+class Screen {
+public:
+    Screen() : display_(XOpenDisplay(nullptr))
+    {
+        XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    }
+    ~Screen()
+    {
+        for (Window w : own_)
+            XDestroyWindow(display_, w);
+        XCloseDisplay(display_);
+    }
+
+    Display* display() const { return display_; }
+
+    // Takes note of the windows mapped since the last call.
+    void collectMaps()
+    {
+        while (XPending(display_)) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == MapNotify) {
+                const auto title = x11::readWindowTitle(display_, event.xmap.window);
+                mapped_[event.xmap.window] = title.value_or("(gone)");
+            }
+        }
+    }
+    const std::map<Window, std::string>& mapped() const { return mapped_; }
+    void forgetMaps()
+    {
+        collectMaps();
+        mapped_.clear();
+    }
+
+    Window panel() { return x11::findTopLevelWindow(display_, "#32770", "Trelvikv1.0"); }
+
+    bool viewable(Window window)
+    {
+        x11::ErrorTrap trap(display_);
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display_, window, &attributes) && !trap.failed() &&
+               attributes.map_state == IsViewable;
+    }
+
+    Window focus()
+    {
+        Window window = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &window, &revert);
+        return window;
+    }
+
+    // Whether upper lies above lower in the stacking order.
+    bool above(Window upper, Window lower)
+    {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count);
+        const std::vector<Window> order(children, children + count);
+        XFree(children);
+        const auto u = std::find(order.begin(), order.end(), upper);
+        const auto l = std::find(order.begin(), order.end(), lower);
+        return u != order.end() && l != order.end() && u > l;
+    }
+
+    // A window of the test's own over the top-left corner of the screen.
+    Window cover()
+    {
+        const Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 600, 400, 0, 0, 0);
+        XMapRaised(display_, window);
+        XSync(display_, False);
+        own_.push_back(window);
+        return window;
+    }
+
+    // What a window manager sends when the close box is pressed.
+    void closeBox(Window window)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, window, False, NoEventMask, &event);
+        XFlush(display_);
+    }
+
+private:
+    Display* display_;
+    std::vector<Window> own_;
+    std::map<Window, std::string> mapped_;
+};
+
+TEST(Startup, SecondCopyBringsTheFirstToTheFrontAndEndsWithCode1)
+{
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "first panel hidden" : "first panel covered");
+        Screen screen;
+        Trelvik first(scratchFolder("with-codec", true));
+        Window panel = 0;
+        ASSERT_TRUE(pollUntil([&] { return (panel = screen.panel()) && screen.viewable(panel); }));
+
+        Window cover = 0;
+        if (hidden) {
+            // Hidden the way the program hides its panel.
+            ASSERT_TRUE(x11::sendShowWindow(panel, SW_HIDE));
+            ASSERT_TRUE(pollUntil([&] { return !screen.viewable(panel); }));
+        } else {
+            cover = screen.cover();
+            ASSERT_TRUE(screen.above(cover, panel));
+        }
+        screen.forgetMaps();
+
+        // Started from a folder without the codec library: the instance
+        // check comes first, so no message either.
+        Trelvik second(scratchFolder("without-codec", false));
+        EXPECT_EQ(second.waitForExit(), 1);
+
+        EXPECT_TRUE(pollUntil([&] { return screen.viewable(panel) && screen.focus() == panel; }))
+            << "the first panel is shown and has the focus";
+        if (cover) {
+            EXPECT_TRUE(pollUntil([&] { return screen.above(panel, cover); })) << "and is in front";
+        }
+        screen.collectMaps();
+        for (const auto& [window, title] : screen.mapped())
+            EXPECT_EQ(window, panel) << "the second copy showed \"" << title << '"';
+        EXPECT_EQ(screen.panel(), panel) << "one panel only";
+
+        // The close box ends the first copy normally.
+        screen.closeBox(panel);
+        EXPECT_EQ(first.waitForExit(), 0);
+    }
+}
+
+TEST(Startup, MissingCodecShowsTheErrorAndEndsWithCode1AfterOK)
+{
+    Screen screen;
+    screen.forgetMaps();
+    Trelvik trelvik(scratchFolder("no-codec", false));
+
+    // The framework's message box carries the program's name as caption.
+    Window box = 0;
+    ASSERT_TRUE(pollUntil([&] {
+        screen.collectMaps();
+        for (const auto& [window, title] : screen.mapped()) {
+            if (title == "trelvik" && screen.viewable(window))
+                box = window;
+        }
+        return box != 0;
+    }));
+    EXPECT_TRUE(trelvik.running()) << "the message waits for OK";
+
+    const std::string press = "xdotool windowfocus --sync " + std::to_string(box) + " key Return";
+    ASSERT_EQ(std::system(press.c_str()), 0);
+    EXPECT_EQ(trelvik.waitForExit(), 1);
+
+    screen.collectMaps();
+    for (const auto& [window, title] : screen.mapped())
+        EXPECT_EQ(window, box) << "shown besides the message: \"" << title << '"';
+}
+
+} // namespace

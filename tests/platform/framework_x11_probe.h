@@ -1,0 +1,25 @@
+// Looks at our windows from a connection of the test's own, as another
+// process sees them. Kept apart from the Qt code of the tests: Xlib's macros
+// clash with Qt's names.
+#pragma once
+
+#include "platform/framework/win_types.h"
+
+#include <optional>
+#include <string>
+
+namespace probe {
+
+enum class MapState { Unmapped, Unviewable, Viewable, Gone };
+
+MapState mapState(HWND window);
+std::optional<std::string> windowClass(HWND window);
+std::optional<std::string> windowTitle(HWND window);
+// Where the window's top-left corner lies on the screen.
+std::optional<POINT> screenPosition(HWND window);
+// The window that has the input focus.
+HWND inputFocus();
+// Unmaps the window behind its owner's back.
+void unmap(HWND window);
+
+} // namespace probe
