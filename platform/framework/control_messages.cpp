@@ -77,8 +77,6 @@ LRESULT sendControlMessage(QWidget* control, UINT message, WPARAM wParam, LPARAM
         return setTextOf(control, reinterpret_cast<const char*>(lParam)) ? TRUE : FALSE;
     case WM_GETTEXT:
         return copyToBuffer(textOf(control), reinterpret_cast<char*>(lParam), static_cast<int>(wParam));
-    case WM_GETTEXTLENGTH:
-        return textOf(control).toUtf8().size();
     case BM_GETCHECK:
     case BM_SETCHECK:
         if (auto* button = qobject_cast<QAbstractButton*>(control)) {

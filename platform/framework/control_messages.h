@@ -9,7 +9,7 @@ class QWidget;
 
 namespace platform {
 
-// WM_SETTEXT, WM_GETTEXT, WM_GETTEXTLENGTH, BM_GETCHECK, BM_SETCHECK,
+// WM_SETTEXT, WM_GETTEXT, BM_GETCHECK, BM_SETCHECK,
 // CB_INSERTSTRING, CB_SETCURSEL and CB_GETCURSEL, with their documented
 // parameters and results. Texts are UTF-8. A message the control does not
 // take returns 0 and is reported on standard error.

@@ -122,16 +122,6 @@ BOOL SetForegroundWindow(HWND window)
     return x11::sendSetForegroundWindow(window) ? TRUE : FALSE;
 }
 
-BOOL IsIconic(HWND window)
-{
-    BOOL iconic = FALSE;
-    runOnUiThread([&] {
-        if (QWidget* widget = widgetOf(window))
-            iconic = widget->isMinimized() ? TRUE : FALSE;
-    });
-    return iconic;
-}
-
 BOOL GetWindowRect(HWND window, RECT* rect)
 {
     BOOL done = FALSE;
@@ -182,16 +172,6 @@ LRESULT SendDlgItemMessageA(HWND window, int id, UINT message, WPARAM wParam, LP
 BOOL SetDlgItemTextA(HWND window, int id, const char* text)
 {
     return SendDlgItemMessageA(window, id, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
-}
-
-LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    LRESULT result = 0;
-    runOnUiThread([&] {
-        if (WindowObject* object = windowFromHandle(window))
-            result = object->windowProc(message, wParam, lParam);
-    });
-    return result;
 }
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -19,8 +19,6 @@ BOOL ShowWindow(HWND window, int showCommand);
 // manager; showing it first is the caller's business (ShowWindow).
 BOOL SetForegroundWindow(HWND window);
 
-BOOL IsIconic(HWND window);
-
 // The outer rectangle of the window in screen coordinates.
 BOOL GetWindowRect(HWND window, RECT* rect);
 
@@ -35,9 +33,6 @@ int GetClassNameA(HWND window, char* buffer, int size);
 // A message to control id of dialog window (control_messages.h).
 LRESULT SendDlgItemMessageA(HWND window, int id, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL SetDlgItemTextA(HWND window, int id, const char* text);
-
-// Hands the message to the window's procedure and returns its result.
-LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Queues the message for the window's procedure and returns at once. FALSE
 // when the window is not one of ours.
