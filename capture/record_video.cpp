@@ -99,7 +99,7 @@ void readCodecState(DWORD handler)
     codecStateSize = static_cast<LONG>(size);
     codecState = new (std::nothrow) BYTE[static_cast<std::size_t>(size)]();
     if (!codecState)
-        failRecording(decodeText("osjvkcwzirhfhhtkihrhnnilrzbtgsqgtphdhwjbecmvxgzhuxqssnaceehzmefchvcxybsw", 0xE563));
+        failRecording(decodeText("irxmkkgoyqyarmmjskccmqgzortjhhqkrymiirhtwxhssbhhbgusoidbbssgaajhoqbhjzty", 0x86E1));
     vfw::ICSendMessage(codec, vfw::ICM_GETSTATE, reinterpret_cast<DWORD_PTR>(codecState),
                        static_cast<DWORD_PTR>(size));
     codecState[kFullRangeByte] = 0;
@@ -135,7 +135,7 @@ void createVideoStreams(DWORD handler)
         failVideoStream();
     // A display depth the codec cannot take is refused here.
     if (AVIStreamSetFormat(videoStream, 0, &videoFormat, sizeof videoFormat) != AVIERR_OK)
-        failRecording(decodeText("omprdylfqneqxtbusjedbqtdjcidbpxaajpopxmddulycabenpjlilhtkapotcmocizgspoxfzydplqbtziouxnpsglobvtmipdsmpvtstsqscguwqorpeudqloxrmydvbiiohozwl", 0x1FC8));
+        failRecording(decodeText("wqgiibdvvpeahgjpltpxcnxvhssamwqcjdowgghdnqjtbxpagtplyclwljnsgfhyjyrehabeaeqlrcowxteketsmtsfpwwqsxnqoliqyrkokpndfzfgubviuojxdugffpbeuvftxsz", 0x2B7D));
 }
 
 } // namespace
