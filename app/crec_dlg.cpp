@@ -125,39 +125,3 @@ void CrecDlg::OnHelpClicked()
 {
     MessageBoxA(m_hWnd, "若软件工作不正常，请重新下载软件试验。", "帮助", MB_OK);
 }
-
-// Handlers of the panel's later abilities. Until those are built: Start and
-// Stop do nothing (no recording can run), the panel's timer never starts,
-// hotkeys are not registered, there is no tray icon, the full-screen box
-// only toggles, and the system menu's commands do what they do by default
-// (the close box ends the program, minimising minimises).
-
-void CrecDlg::OnStartClicked() {}
-
-void CrecDlg::OnStopClicked() {}
-
-void CrecDlg::OnTimer(UINT_PTR id)
-{
-    CDialog::OnTimer(id);
-}
-
-LRESULT CrecDlg::OnHotKeyMessage(WPARAM, LPARAM)
-{
-    return 0;
-}
-
-void CrecDlg::OnStartHotKeyChanged() {}
-
-void CrecDlg::OnStopHotKeyChanged() {}
-
-LRESULT CrecDlg::OnTrayNotify(WPARAM, LPARAM)
-{
-    return 0;
-}
-
-void CrecDlg::OnSysCommand(UINT command, LPARAM lParam)
-{
-    CDialog::OnSysCommand(command, lParam);
-}
-
-void CrecDlg::OnFullScreenClicked() {}
