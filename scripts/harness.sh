@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Test harness: runs one command against a virtual display and, on request,
-# a private PulseAudio server whose default source carries a steady tone.
+# a private PulseAudio server whose default source carries a steady tone
+# (--tone 0: silence; what is played to the default sink is heard there too).
 # Everything it starts is stopped again by process id, whatever the command's
 # outcome. Nothing of the machine's own display or sound devices is touched.
 #
 #   scripts/harness.sh [--display] [--depth N] [--size WxH] [--sound]
 #                      [--tone HZ] -- command [args...]
+#
+# --tone sets the default source's tone (440 Hz unless given; implies --sound).
 #
 # The command sees DISPLAY (with --display) and PULSE_SERVER (with --sound);
 # ALSA's "default" PCM reaches that server through the pulse plugin.
@@ -67,10 +70,22 @@ start_display() {
 start_sound() {
   local rt="$HARNESS_DIR/pulse"
   mkdir -p "$rt/state"
+  local sine=
+  [ "$tone" != 0 ] && sine="load-module module-sine sink=harness_sink frequency=$tone"
+  # The default source is the monitor of a null sink. Left alone, a null sink
+  # renders up to two seconds ahead of its clock, so that a recorder that
+  # connects later hears nothing for up to two seconds. A listener that asks
+  # for a short latency (a loopback into a second null sink), and a restart
+  # of the sink's clock once it listens, make the monitor deliver the sound
+  # as it is played, the way a live input does.
   cat >"$rt/default.pa" <<PA
 load-module module-native-protocol-unix socket=$rt/native auth-anonymous=1
 load-module module-null-sink sink_name=harness_sink rate=44100 channels=2
-load-module module-sine sink=harness_sink frequency=$tone
+load-module module-null-sink sink_name=harness_drain rate=44100 channels=2
+load-module module-loopback source=harness_sink.monitor sink=harness_drain latency_msec=30
+$sine
+suspend-sink harness_sink 1
+suspend-sink harness_sink 0
 set-default-sink harness_sink
 set-default-source harness_sink.monitor
 PA
