@@ -60,6 +60,7 @@ void waitForSound()
 
 UINT recordingThread(LPVOID)
 {
+    platform::setThreadName("recording");
     const CaptureRect rect = chooseCaptureRect();
     recordingState.captureLeft = rect.left;
     recordingState.captureTop = rect.top;

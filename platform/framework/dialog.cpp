@@ -115,6 +115,11 @@ Qt::WindowFlags windowFlagsOf(const DialogTemplate& t)
 
 } // namespace
 
+DialogBaseUnits templateBaseUnits(const DialogTemplate& dialogTemplate)
+{
+    return baseUnitsOf(dialogFont(dialogTemplate.fontFace, dialogTemplate.fontPointSize));
+}
+
 CDialog::CDialog(const DialogTemplate& dialogTemplate) : template_(dialogTemplate) {}
 
 CDialog::~CDialog()

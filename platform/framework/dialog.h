@@ -93,6 +93,10 @@ private:
     int result_ = IDCANCEL;
 };
 
+// The base units that a dialog made from the template has on this display,
+// from the font it chooses for the template. Needs the Qt application.
+DialogBaseUnits templateBaseUnits(const DialogTemplate& dialogTemplate);
+
 // Painting on a dialog while it handles WM_PAINT.
 class CPaintDC {
 public:

@@ -1,5 +1,8 @@
 #include "platform/framework/worker_thread.h"
 
+#include <pthread.h>
+
+#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -15,6 +18,13 @@ bool AfxBeginThread(AFX_THREADPROC proc, LPVOID parameter)
         return false;
     }
     return true;
+}
+
+void setThreadName(const char* name)
+{
+    char shortName[16] = {};
+    std::strncpy(shortName, name, sizeof shortName - 1);
+    pthread_setname_np(pthread_self(), shortName);
 }
 
 } // namespace platform

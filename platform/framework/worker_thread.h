@@ -13,4 +13,8 @@ using AFX_THREADPROC = UINT (*)(LPVOID parameter);
 // never runs.
 bool AfxBeginThread(AFX_THREADPROC proc, LPVOID parameter);
 
+// Names the calling thread as the system shows it (top -H, a debugger,
+// /proc/<pid>/task/<tid>/comm); names longer than 15 bytes are cut.
+void setThreadName(const char* name);
+
 } // namespace platform

@@ -1,0 +1,43 @@
+#include <QGuiApplication>
+
+#include "tests/e2e/panel_layout.h"
+
+#include "app/control_panel_template.h"
+#include "platform/framework/dialog.h"
+#include "platform/framework/dialog_units.h"
+
+namespace e2e {
+
+namespace {
+
+// The fonts of this display, as the panel's process finds them. The
+// application is kept for the life of the test process.
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "e2e";
+    static char* argv[] = {name, nullptr};
+    if (!QGuiApplication::instance())
+        new QGuiApplication(argc, argv);
+}
+
+} // namespace
+
+POINT controlCentreInPanel(int id)
+{
+    ensureApplication();
+    const platform::DialogBaseUnits units = platform::templateBaseUnits(controlPanelTemplate);
+    for (const platform::DialogItemTemplate& item : controlPanelTemplate.items) {
+        if (item.id != id)
+            continue;
+        const platform::PixelBox box = platform::dialogBoxToPixels(item.x, item.y, item.cx, item.cy, units);
+        // A check box takes clicks on its box and its text, which begin at
+        // its left end; the rest of its width may be empty.
+        const int x = item.kind == platform::ControlKind::CheckBox ? box.x + box.height / 2
+                                                                   : box.x + box.width / 2;
+        return POINT{x, box.y + box.height / 2};
+    }
+    return POINT{-1, -1};
+}
+
+} // namespace e2e
