@@ -1,15 +1,98 @@
+#include "app/recording_controls.h"
+
 #include "app/crec_dlg.h"
+#include "app/resource_ids.h"
+#include "capture/elapsed_caption.h"
+#include "capture/recording_state.h"
+#include "capture/recording_thread.h"
+#include "platform/framework/message_box.h"
+#include "platform/framework/timers.h"
+#include "platform/framework/ui_thread.h"
+#include "platform/framework/window_calls.h"
+#include "platform/wavein/wave_in.h"
+#include "platform/x11/window_lookup.h"
+#include "text/decode_text.h"
 
 using namespace platform;
 
-// Start, Stop and the elapsed time on the Start button. Not built yet: Start
-// and Stop do nothing, so no recording can run and the timer never starts.
+namespace {
 
-void CrecDlg::OnStartClicked() {}
+// The panel's one-second timer that counts the elapsed time.
+constexpr UINT_PTR kElapsedTimer = 1;
+constexpr UINT kElapsedPeriodMs = 1000;
 
-void CrecDlg::OnStopClicked() {}
+// The capture region frame's class and title, and its edge-tracking timer.
+constexpr const char* kFrameName = "selectrecwd";
+constexpr UINT_PTR kFrameTrackingTimer = 1;
+constexpr UINT kFrameTrackingPeriodMs = 10;
+
+void raiseStopFlag()
+{
+    recordingState.stopRequested.store(1, std::memory_order_release);
+}
+
+} // namespace
+
+std::int32_t framesPerSecondAt(long position, std::int32_t current)
+{
+    switch (position) {
+    case 0:
+        return 8;
+    case 1:
+        return 15;
+    case 2:
+        return 25;
+    default:
+        return current;
+    }
+}
+
+// Refused while a recording runs and also while the previous recording
+// thread is still finishing its file: both share the one RecordingState.
+void CrecDlg::OnStartClicked()
+{
+    if (recordingState.stopRequested.load(std::memory_order_acquire) != 1 || recordingThreadActive())
+        return;
+    recordingState.stopRequested.store(0, std::memory_order_release);
+    recordingState.elapsedSeconds = 0;
+    SetTimer(m_hWnd, kElapsedTimer, kElapsedPeriodMs);
+    recordingState.drawCursor = SendDlgItemMessage(IDC_SHOW_CURSOR, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+    recordingState.recordAudio = SendDlgItemMessage(IDC_RECORD_SOUND, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+    recordingState.framesPerSecond =
+        framesPerSecondAt(static_cast<long>(SendDlgItemMessage(IDC_FRAME_RATE, CB_GETCURSEL, 0, 0)),
+                          recordingState.framesPerSecond);
+    if (recordingState.recordAudio != 0 && wavein::waveInGetNumDevs() < 1)
+        recordingState.recordAudio = 0;
+    if (!beginRecordingThread()) {
+        // Nothing started: back to idle, and the user learns why.
+        raiseStopFlag();
+        KillTimer(m_hWnd, kElapsedTimer);
+        AfxMessageBox(decodeText("rwrskktpgmsiekqermgpwqohjvyuphrkvzbewrtdmjenjhpshxckehcmvpilrvaycialdsnunkklxtjszbbdwkmgrzsadqjmrcjbot", 0xB417).c_str(), MB_OK, 0);
+    }
+}
+
+void CrecDlg::OnStopClicked()
+{
+    if (recordingState.stopRequested.load(std::memory_order_acquire) != 0)
+        return;
+    SetDlgItemTextA(recordingState.dialogWindow, IDC_START, decodeText("kgwjrtubhanvjxxgxwbovuiiftymld", 0x6A3D).c_str());
+    raiseStopFlag();
+    KillTimer(m_hWnd, kElapsedTimer);
+    if (const HWND frame = x11::FindWindowA(kFrameName, kFrameName))
+        SetTimer(frame, kFrameTrackingTimer, kFrameTrackingPeriodMs);
+}
 
 void CrecDlg::OnTimer(UINT_PTR id)
 {
+    if (id == kElapsedTimer) {
+        ++recordingState.elapsedSeconds;
+        SetDlgItemTextA(m_hWnd, IDC_START, elapsedCaption(recordingState.elapsedSeconds).c_str());
+    }
     CDialog::OnTimer(id);
+}
+
+void finishRecordingBeforeExit()
+{
+    raiseStopFlag();
+    pumpEventsUntil([] { return !recordingThreadActive(); }, 50);
 }

@@ -1,12 +1,12 @@
 #include "capture/recording_failure.h"
 
 #include "platform/framework/message_box.h"
+#include "platform/framework/process_end.h"
 #include "platform/framework/window_messages.h"
-
-#include <cstdlib>
 
 void failRecording(const std::string& text)
 {
     platform::AfxMessageBox(text.c_str(), MB_OK, 0);
-    std::exit(1);
+    // Called on worker threads while the user-interface thread runs on.
+    platform::endProcess(1);
 }

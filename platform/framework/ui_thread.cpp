@@ -1,7 +1,9 @@
 #include "platform/framework/ui_thread.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 namespace platform {
 
@@ -29,6 +31,20 @@ bool postToUiThread(std::function<void()> fn)
     if (!app)
         return false;
     return QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+void pumpEventsUntil(const std::function<bool()>& done, int pollMs)
+{
+    if (done())
+        return;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(pollMs);
+    loop.exec();
 }
 
 } // namespace platform

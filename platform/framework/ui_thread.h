@@ -20,4 +20,9 @@ bool runOnUiThread(const std::function<void()>& fn);
 // there is no application.
 bool postToUiThread(std::function<void()> fn);
 
+// On the user-interface thread: handles its events (windows, timers, calls
+// carried over from workers, message boxes) until done() holds, testing it
+// every pollMs milliseconds. Returns at once when done() holds already.
+void pumpEventsUntil(const std::function<bool()>& done, int pollMs);
+
 } // namespace platform

@@ -1,0 +1,16 @@
+// Start and Stop as the panel's handlers do them, for the ends of the
+// program that must not cut a recording short.
+#pragma once
+
+#include <cstdint>
+
+// The frame rate that position of the frame-rate list stands for: 8, 15 or
+// 25; any other position (no selection) leaves current.
+std::int32_t framesPerSecondAt(long position, std::int32_t current);
+
+// Stops a running recording as Stop does and returns once the recording
+// thread has completed the file, handling the user-interface thread's
+// events meanwhile (the thread sets captions, and may show a message box,
+// through it). Returns at once while no recording runs. User-interface
+// thread.
+void finishRecordingBeforeExit();

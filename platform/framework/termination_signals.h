@@ -1,0 +1,21 @@
+// SIGINT and SIGTERM turned into a call on the user-interface thread, where
+// the program may finish its work before it ends. The signal handler itself
+// only writes the signal's number into a pipe.
+#pragma once
+
+#include <functional>
+
+namespace platform {
+
+// From now on, each SIGINT or SIGTERM calls handler(signal number) on the
+// user-interface thread. Signals that arrive while the handler runs are not
+// delivered again. Call on the user-interface thread; false (and the
+// signals keep their default action) when the pipe cannot be made or there
+// is no application.
+bool onTerminationSignal(std::function<void(int)> handler);
+
+// Ends the process as the signal's default action does (the parent sees
+// that the signal ended it), once the program has finished its work.
+[[noreturn]] void endBySignal(int signalNumber);
+
+} // namespace platform

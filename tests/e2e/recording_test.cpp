@@ -1,0 +1,186 @@
+// Trelvik as a user works it: started from a folder with the codec library,
+// on the harness's display with moving content, driven by keyboard and
+// mouse; the recordings read back with ffprobe and ffmpeg.
+
+#include "app/resource_ids.h"
+#include "tests/e2e/content_pattern.h"
+#include "tests/e2e/e2e_driver.h"
+#include "tests/platform/avifile/avi_index_reader.h"
+#include "tests/platform/avifile/avi_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <regex>
+#include <thread>
+
+namespace {
+
+using namespace e2e;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A picture of a recording: 8-bit R, G, B, top row first.
+struct Picture {
+    const std::vector<std::uint8_t>& rgb;
+    int width;
+
+    Rgb at(int x, int y) const
+    {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+        return Rgb{rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+};
+
+bool nearWhite(Rgb c)
+{
+    return c.r > 200 && c.g > 200 && c.b > 200;
+}
+
+bool nearBlack(Rgb c)
+{
+    return c.r < 60 && c.g < 60 && c.b < 60;
+}
+
+// The left edge of the moving white square in a row through its band; -1
+// when the row shows no run of white as wide as half the square.
+int squareLeft(const Picture& picture, int y)
+{
+    int run = 0;
+    for (int x = 0; x < picture.width; ++x) {
+        run = nearWhite(picture.at(x, y)) ? run + 1 : 0;
+        if (run == content::squareSize / 2)
+            return x - run + 1;
+    }
+    return -1;
+}
+
+// Pixels of the pointer's black and white within radius of (x, y).
+int pointerPixels(const Picture& picture, int x, int y, int radius)
+{
+    int count = 0;
+    for (int py = y - radius; py <= y + radius; ++py)
+        for (int px = x - radius; px <= x + radius; ++px) {
+            const Rgb c = picture.at(px, py);
+            count += nearWhite(c) || nearBlack(c);
+        }
+    return count;
+}
+
+// What players rely on: the file completed by its end (the legacy index
+// lists every video chunk the stream's own indexes list), every frame of the
+// stream decoded without an error.
+struct Recording {
+    std::map<std::string, std::string> video;
+    std::vector<avi_test::Packet> packets;
+    std::size_t framesWithPicture = 0;
+    avi_test::DecodedVideo decoded;
+};
+
+Recording readRecording(const fs::path& file, int width, int height, const char* videoChunkId)
+{
+    Recording r;
+    r.video = avi_test::streamValues(file, "v:0");
+    r.packets = avi_test::packets(file, "v");
+    for (const auto& packet : r.packets)
+        r.framesWithPicture += packet.size > 0;
+    r.decoded = avi_test::decodeVideo(file, width, height);
+    EXPECT_EQ(avi_test::decodeErrors(file), "") << file;
+    EXPECT_EQ(r.decoded.errors, "") << file;
+    EXPECT_EQ(r.decoded.frames.size(), r.framesWithPicture) << "every frame decodes";
+    EXPECT_EQ(avi_test::legacyIndex(file, videoChunkId).size(), r.packets.size()) << "the file was completed";
+    return r;
+}
+
+// Seconds since the epoch of a "YYYY-MM-DD HH-MM-SS.avi" name, read as local
+// time.
+std::time_t timeOfName(const std::string& name)
+{
+    std::tm parts{};
+    if (std::sscanf(name.c_str(), "%d-%d-%d %d-%d-%d.avi", &parts.tm_year, &parts.tm_mon, &parts.tm_mday,
+                    &parts.tm_hour, &parts.tm_min, &parts.tm_sec) != 6)
+        return -1;
+    parts.tm_year -= 1900;
+    parts.tm_mon -= 1;
+    parts.tm_isdst = -1;
+    return std::mktime(&parts);
+}
+
+// Starts Trelvik in a new folder and waits for its panel.
+struct Session {
+    explicit Session(Screen& screen, const std::string& name) : folder(makeFolder(name)), trelvik(folder)
+    {
+        panel = screen.waitForPanel();
+    }
+    bool idleAgain()
+    {
+        return pollUntil([this] { return !trelvik.recording(); });
+    }
+
+    fs::path folder;
+    Program trelvik;
+    HWND panel = 0;
+};
+
+// With the panel's defaults (sound on, cursor on, 15 frames per second),
+// Start and Stop by the keyboard alone.
+TEST(Recording, SixSecondsOfTheMovingScreenByKeyboard)
+{
+    Screen screen;
+    MovingContent content(screen);
+    ASSERT_TRUE(content.showing());
+    Session session(screen, "keyboard");
+    ASSERT_NE(session.panel, 0u) << session.trelvik.output();
+
+    // The panel opens with the focus on Start: Space presses it.
+    const std::time_t startedAt = std::time(nullptr);
+    const Clock::time_point start = Clock::now();
+    screen.key("space");
+    ASSERT_TRUE(pollUntil([&] { return session.trelvik.recording(); }));
+    std::this_thread::sleep_until(start + 6s);
+    // Tab moves the focus on to Stop.
+    screen.key("Tab");
+    screen.key("space");
+    ASSERT_TRUE(session.idleAgain());
+    EXPECT_TRUE(session.trelvik.running());
+
+    const std::vector<fs::path> files = aviFiles(session.folder);
+    ASSERT_EQ(files.size(), 1u);
+    const std::string name = files[0].filename().string();
+    EXPECT_TRUE(std::regex_match(name, std::regex(R"(\d{4}-\d\d-\d\d \d\d-\d\d-\d\d\.avi)"))) << name;
+    EXPECT_LE(std::abs(timeOfName(name) - startedAt), 2) << name << " names the local time of Start";
+
+    const int width = screen.width();
+    const int height = screen.height();
+    // Stream 0 is the sound, stream 1 the picture.
+    Recording r = readRecording(files[0], width, height, "01dc");
+    EXPECT_EQ(r.video["codec_name"], "h264");
+    EXPECT_EQ(r.video["width"], std::to_string(width));
+    EXPECT_EQ(r.video["height"], std::to_string(height));
+    EXPECT_EQ(r.video["r_frame_rate"], "15/1");
+    EXPECT_NEAR(std::stod(r.video["duration"]), 6.0, 0.5);
+    EXPECT_EQ(avi_test::streamValues(files[0], "a:0")["codec_name"], "mp3");
+
+    // The square sweeps on from frame to frame.
+    ASSERT_GE(r.decoded.frames.size(), 60u);
+    const int band = height / 2 + content::squareSize / 4;
+    std::size_t moved = 0;
+    int previous = squareLeft(Picture{r.decoded.frames[0], width}, band);
+    for (std::size_t i = 1; i < r.decoded.frames.size(); ++i) {
+        const int left = squareLeft(Picture{r.decoded.frames[i], width}, band);
+        ASSERT_GE(left, 0) << "frame " << i << " shows the square";
+        moved += left != previous;
+        previous = left;
+    }
+    // A frame may repeat its predecessor when the content client was held
+    // up on a busy machine; most move.
+    EXPECT_GE(moved * 10, (r.decoded.frames.size() - 1) * 8) << moved << " of " << r.decoded.frames.size();
+}
+
+} // namespace
