@@ -4,6 +4,7 @@
 #include "app/resource_ids.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/window_calls.h"
+#include "region/region_frame.h"
 #include "text/configuration_texts.h"
 #include "text/decode_text.h"
 
@@ -45,9 +46,10 @@ BOOL CrecDlg::OnInitDialog()
     SendDlgItemMessage(IDC_SHOW_CURSOR, BM_SETCHECK, BST_CHECKED, 0);
     SendDlgItemMessage(IDC_RECORD_SOUND, BM_SETCHECK, BST_CHECKED, 0);
     SendDlgItemMessage(IDC_FULL_SCREEN, BM_SETCHECK, BST_CHECKED, 0);
-    // Here the capture region frame is created when the full-screen box
-    // reads unchecked; with the box checked just above, the panel starts
-    // in full-screen mode and no frame exists.
+    // With the box checked just above, the panel starts in full-screen mode
+    // and no frame exists.
+    if (SendDlgItemMessage(IDC_FULL_SCREEN, BM_GETCHECK, 0, 0) != BST_CHECKED)
+        createRegionFrame();
 
     fillModifierList(IDC_START_MOD);
     fillKeyList(IDC_START_KEY, 9);

@@ -1,7 +1,23 @@
 #include "app/crec_dlg.h"
 
+#include "app/resource_ids.h"
+#include "platform/framework/window_calls.h"
+#include "platform/framework/window_messages.h"
+#include "platform/x11/window_lookup.h"
+#include "region/region_frame.h"
+
 using namespace platform;
 
-// The full-screen box. Not built yet: the box only toggles.
-
-void CrecDlg::OnFullScreenClicked() {}
+// The box has already toggled. Ticked: full screen, so the frame goes;
+// unticked: the frame shows, unless one is there already.
+void CrecDlg::OnFullScreenClicked()
+{
+    const bool fullScreen = SendDlgItemMessage(IDC_FULL_SCREEN, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    const HWND frame = x11::FindWindowA(regionFrameName, regionFrameName);
+    if (fullScreen) {
+        if (frame)
+            PostMessageA(frame, WM_CLOSE, 0, 0);
+    } else if (!frame) {
+        createRegionFrame();
+    }
+}

@@ -1,7 +1,8 @@
 #include "platform/framework/icons.h"
 
+#include "platform/framework/icon_resource.h"
+
 #include <QFile>
-#include <QIcon>
 #include <QString>
 
 #include <map>
@@ -9,10 +10,6 @@
 #include <mutex>
 
 namespace platform {
-
-struct IconResource {
-    QIcon image;
-};
 
 namespace {
 

@@ -1,0 +1,48 @@
+// The capture region frame: a hollow green rectangle, always on top, whose
+// inside is what a recording captures when full-screen recording is off.
+// Its 5-pixel band belongs to the frame; through the hole the windows
+// beneath show and take the mouse. The user drags any of the four edges;
+// the frame cannot be moved as a whole. Nobody keeps its handle: every
+// party finds it by class and title (x11::FindWindowA). The frame, its
+// timer and the edge state belong to the user-interface thread.
+#pragma once
+
+#include "platform/framework/win_types.h"
+#include "region/frame_edges.h"
+
+// Window class and window title of the frame.
+constexpr const char* regionFrameName = "selectrecwd";
+
+// Edge tracking runs on timer 1 of the frame, every 10 ms. A recording stops
+// it while it runs (the frame then neither follows nor resizes); Stop starts
+// it again.
+constexpr UINT_PTR frameTrackingTimer = 1;
+constexpr UINT frameTrackingPeriod = 10;
+
+// Where a new frame is put, every time: no geometry is remembered.
+constexpr int frameStartLeft = 100;
+constexpr int frameStartTop = 100;
+constexpr int frameStartWidth = 600;
+constexpr int frameStartHeight = 400;
+
+// The edge the cursor was on at the last tick, and the edge being dragged.
+// They outlive a frame: a new frame starts with what the last one left.
+extern FrameEdge hoverEdge;
+extern FrameEdge dragEdge;
+
+// Registers the frame's window class at the first call and shows a new
+// frame at (100, 100), 600 x 400, tracking its edges. false, after a message
+// box, when the class cannot be registered; a window that cannot be made is
+// not reported (a recording then covers the whole screen).
+bool createRegionFrame();
+
+// The frame's window procedure.
+LRESULT regionFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Shapes the frame to its band: the window rectangle minus its inside inset
+// by 5 pixels.
+void applyFrameShape(HWND frame);
+
+// One tick: notes the edge under the cursor and moves the dragged edge to
+// the cursor.
+void trackFrameEdges(HWND frame);

@@ -1,0 +1,48 @@
+// The screen as another client sees it, for tests of shaped windows: the
+// pointer and its left button through XTest, a window of the test's own
+// beneath ours that counts the clicks it gets, the colour of screen pixels,
+// a window's place, size and override-redirect flag from the server. Each
+// call uses a connection of the test's own and returns once the server has
+// done what it asked. Kept apart from the Qt code of the tests: Xlib's
+// macros clash with Qt's names.
+#pragma once
+
+#include "platform/framework/win_types.h"
+
+#include <cstdint>
+
+typedef struct _XDisplay Display;
+
+namespace probe {
+
+void movePointer(int x, int y);
+void pressLeft();
+void releaseLeft();
+void clickAt(int x, int y);
+
+// 0xRRGGBB of a screen pixel (depth 24).
+std::uint32_t pixelAt(int x, int y);
+
+// Where the window lies on the screen, as the server has it.
+RECT serverRect(HWND window);
+bool overrideRedirect(HWND window);
+
+// A plain window of the test's own, filled with colour (0xRRGGBB), not
+// managed by any window manager, and mapped below the windows made after it.
+class ClickTarget {
+public:
+    ClickTarget(int x, int y, int width, int height, std::uint32_t colour);
+    ~ClickTarget();
+    ClickTarget(const ClickTarget&) = delete;
+    ClickTarget& operator=(const ClickTarget&) = delete;
+
+    // The left-button presses it has received so far.
+    int presses();
+
+private:
+    Display* display_;
+    unsigned long window_;
+    int presses_ = 0;
+};
+
+} // namespace probe
