@@ -75,7 +75,8 @@ int pointerPixels(const Picture& picture, int x, int y, int radius)
 
 // What players rely on: the file completed by its end (the legacy index
 // lists every video chunk the stream's own indexes list), every frame of the
-// stream decoded without an error.
+// stream decoded without an error. videoChunkId: "00dc" without sound,
+// "01dc" with it.
 struct Recording {
     std::map<std::string, std::string> video;
     std::vector<avi_test::Packet> packets;
@@ -94,7 +95,12 @@ Recording readRecording(const fs::path& file, int width, int height, const char*
     EXPECT_EQ(avi_test::decodeErrors(file), "") << file;
     EXPECT_EQ(r.decoded.errors, "") << file;
     EXPECT_EQ(r.decoded.frames.size(), r.framesWithPicture) << "every frame decodes";
-    EXPECT_EQ(avi_test::legacyIndex(file, videoChunkId).size(), r.packets.size()) << "the file was completed";
+    // The legacy index is written when the file is completed; the stream's
+    // own index is kept up to date while it is written.
+    const int stream = videoChunkId[1] - '0';
+    const std::size_t indexed = avi_test::standardIndex(file, stream).size();
+    EXPECT_GT(indexed, 0u);
+    EXPECT_EQ(avi_test::legacyIndex(file, videoChunkId).size(), indexed) << "the file was completed";
     return r;
 }
 
@@ -181,6 +187,140 @@ TEST(Recording, SixSecondsOfTheMovingScreenByKeyboard)
     // A frame may repeat its predecessor when the content client was held
     // up on a busy machine; most move.
     EXPECT_GE(moved * 10, (r.decoded.frames.size() - 1) * 8) << moved << " of " << r.decoded.frames.size();
+}
+
+// The mouse throughout: the sound box off, then two recordings in one run
+// over the still colour bars with the pointer resting on one bar, the first
+// with the cursor box ticked as it starts, the second with it unticked.
+TEST(Recording, TheCursorBoxDecidesWhetherThePointerIsRecorded)
+{
+    Screen screen;
+    MovingContent content(screen, true);
+    ASSERT_TRUE(content.showing());
+    Session session(screen, "cursor");
+    ASSERT_NE(session.panel, 0u) << session.trelvik.output();
+    const int width = screen.width();
+    const int height = screen.height();
+    // Inside bar 1, below the panel.
+    const int pointerX = width * 3 / (2 * content::barCount);
+    const int pointerY = height * 3 / 4;
+
+    screen.clickControl(session.panel, IDC_RECORD_SOUND);
+    for (const bool ticked : {true, false}) {
+        if (!ticked)
+            screen.clickControl(session.panel, IDC_SHOW_CURSOR);
+        screen.clickControl(session.panel, IDC_START);
+        ASSERT_TRUE(pollUntil([&] { return session.trelvik.recording(); }));
+        screen.movePointer(pointerX, pointerY);
+        std::this_thread::sleep_for(2s);
+        screen.clickControl(session.panel, IDC_STOP);
+        ASSERT_TRUE(session.idleAgain());
+    }
+
+    const std::vector<fs::path> files = aviFiles(session.folder);
+    ASSERT_EQ(files.size(), 2u) << "two recordings in one run";
+    for (std::size_t n = 0; n < files.size(); ++n) {
+        const bool ticked = n == 0;
+        SCOPED_TRACE(ticked ? "cursor box ticked" : "cursor box unticked");
+        EXPECT_TRUE(avi_test::streamValues(files[n], "a:0").empty()) << "the sound box was unticked";
+        Recording r = readRecording(files[n], width, height, "00dc");
+        ASSERT_GE(r.decoded.frames.size(), 10u);
+        // Halfway through, the pointer has long rested on the bar.
+        const Picture middle{r.decoded.frames[r.decoded.frames.size() / 2], width};
+        for (int bar = 0; bar < content::barCount; ++bar) {
+            const int x = (2 * bar + 1) * width / (2 * content::barCount);
+            const Rgb seen = middle.at(x, height - 8);
+            const std::uint32_t want = content::barColours[bar];
+            EXPECT_NEAR(seen.r, static_cast<int>(want >> 16), 24) << "bar " << bar;
+            EXPECT_NEAR(seen.g, static_cast<int>((want >> 8) & 0xFF), 24) << "bar " << bar;
+            EXPECT_NEAR(seen.b, static_cast<int>(want & 0xFF), 24) << "bar " << bar;
+        }
+        const int pointer = pointerPixels(middle, pointerX, pointerY, 12);
+        if (ticked)
+            EXPECT_GE(pointer, 20) << "the pointer's pixels in the frame";
+        else
+            EXPECT_EQ(pointer, 0) << "the pointer's pixels in the frame";
+    }
+}
+
+// Unmounts a mount point when the test ends, however it ends.
+struct Mount {
+    fs::path point;
+    ~Mount() { umount2(point.c_str(), MNT_DETACH); }
+};
+
+TEST(Recording, AFolderThatCannotBeWrittenGivesTheMessageAndExitCode1)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a read-only file system is mounted for this, which needs root";
+    Screen screen;
+    // Even root cannot write to a read-only mount. The codec library is
+    // linked in before the mount turns read-only.
+    const fs::path folder = makeFolder("read-only", false);
+    ASSERT_EQ(mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m"), 0);
+    const Mount guard{folder};
+    fs::create_symlink(fs::path(std::getenv("TRELVIK_BIN_DIR")) / "x264vfw.dll", folder / "x264vfw.dll");
+    ASSERT_EQ(mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+
+    Program trelvik(folder);
+    const HWND panel = screen.waitForPanel();
+    ASSERT_NE(panel, 0u);
+    screen.clickControl(panel, IDC_START);
+    // The framework's message box, captioned with the program's name.
+    const HWND box = screen.waitForWindow("trelvik");
+    ASSERT_NE(box, 0u);
+    EXPECT_TRUE(trelvik.running()) << "the message waits for OK";
+    screen.focus(box);
+    screen.key("Return");
+    EXPECT_EQ(trelvik.waitForExit(), 1);
+    EXPECT_TRUE(aviFiles(folder).empty());
+}
+
+// However the program is ended during a recording, the file is finished
+// first. Sound stays on, as the panel starts.
+TEST(Recording, EndingTheProgramDuringARecordingCompletesTheFile)
+{
+    struct Ending {
+        const char* how;
+        std::function<void(Screen&, HWND panel, Program&)> end;
+        int exitCode;
+    };
+    const Ending endings[] = {
+        {"close box", [](Screen& screen, HWND panel, Program&) { screen.closeBox(panel); }, 0},
+        {"SIGTERM", [](Screen&, HWND, Program& trelvik) { trelvik.signal(SIGTERM); }, 128 + SIGTERM},
+        {"SIGINT", [](Screen&, HWND, Program& trelvik) { trelvik.signal(SIGINT); }, 128 + SIGINT},
+    };
+    Screen screen;
+    MovingContent content(screen);
+    ASSERT_TRUE(content.showing());
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.how);
+        Session session(screen, std::string("ended by ") + ending.how);
+        ASSERT_NE(session.panel, 0u) << session.trelvik.output();
+        screen.clickControl(session.panel, IDC_START);
+        ASSERT_TRUE(pollUntil([&] { return session.trelvik.recording(); }));
+        std::this_thread::sleep_for(2s);
+        ending.end(screen, session.panel, session.trelvik);
+        EXPECT_EQ(session.trelvik.waitForExit(), ending.exitCode) << session.trelvik.output();
+
+        const std::vector<fs::path> files = aviFiles(session.folder);
+        ASSERT_EQ(files.size(), 1u);
+        Recording r = readRecording(files[0], screen.width(), screen.height(), "01dc");
+        EXPECT_GE(r.decoded.frames.size(), 15u);
+        EXPECT_FALSE(avi_test::audioBytes(files[0]).empty());
+    }
+}
+
+TEST(Recording, SignalsWhileIdleJustEndTheProgram)
+{
+    Screen screen;
+    for (const int number : {SIGTERM, SIGINT}) {
+        Session session(screen, "idle signal");
+        ASSERT_NE(session.panel, 0u) << session.trelvik.output();
+        session.trelvik.signal(number);
+        EXPECT_EQ(session.trelvik.waitForExit(), 128 + number);
+        EXPECT_TRUE(aviFiles(session.folder).empty());
+    }
 }
 
 } // namespace
