@@ -1,7 +1,9 @@
 #include "app/crec_dlg.h"
 
 #include "app/control_panel_template.h"
+#include "app/hotkeys.h"
 #include "app/resource_ids.h"
+#include "app/tray_icon.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/window_calls.h"
 #include "region/region_frame.h"
@@ -57,8 +59,9 @@ BOOL CrecDlg::OnInitDialog()
     fillKeyList(IDC_STOP_KEY, 10);
     fillFrameRateList();
 
-    // Here the start hotkey and then the stop hotkey are registered, and
-    // the idle icon is put in the tray, once those exist.
+    registerStartHotKey(m_hWnd);
+    registerStopHotKey(m_hWnd);
+    updateTrayIcon(m_hWnd, IDI_PANEL, NIM_ADD);
 
     codecHandlerText = decodeText("nbuwaorg", 0x9D04);
     directDrawLibraryText = decodeText("qrrajduhghgvnivrdbglskhwnrwvktou", 0x47B9);

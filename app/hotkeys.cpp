@@ -1,14 +1,68 @@
+#include "app/hotkeys.h"
+
 #include "app/crec_dlg.h"
+#include "app/hotkey_mapping.h"
+#include "app/resource_ids.h"
+#include "platform/framework/hotkey_messages.h"
+#include "platform/framework/message_box.h"
+#include "platform/framework/window_calls.h"
+#include "platform/x11/global_atoms.h"
+#include "text/decode_text.h"
 
 using namespace platform;
 
-// The start and stop hotkeys. Not built yet: nothing is registered.
+namespace {
 
-LRESULT CrecDlg::OnHotKeyMessage(WPARAM, LPARAM)
+constexpr const char* startHotKeyName = "hotkeyqovrab";
+constexpr const char* stopHotKeyName = "hotkeyqovrab2";
+
+void registerHotKey(HWND panel, const char* name, int modifierList, int keyList)
 {
+    const ATOM id = x11::GlobalAddAtomA(name);
+    UnregisterHotKey(panel, id);
+    const LRESULT modifierPosition = SendDlgItemMessageA(panel, modifierList, CB_GETCURSEL, 0, 0);
+    const LRESULT keyPosition = SendDlgItemMessageA(panel, keyList, CB_GETCURSEL, 0, 0);
+    // No key, or no choice made in a list: no hotkey, and nothing to say.
+    const auto key = hotKeyVirtualKey(keyPosition);
+    const auto modifiers = hotKeyModifiers(modifierPosition);
+    if (!key || !modifiers)
+        return;
+    if (!RegisterHotKey(panel, id, *modifiers, *key)) {
+        // Selecting by message raises no change notice, so this does not
+        // come back here.
+        SendDlgItemMessageA(panel, keyList, CB_SETCURSEL, 0, 0);
+        AfxMessageBox(decodeText("utioeuqnkdvwtngquwdhndrlnozjjfjtijummhoecrigfmrtelsnnxswsemikrqfeaguwvbgwttekdwromoehwugwfkrcurzptovjurbdnzbtpvgcqgpeyaetwqvqjrarhsarmgnyh", 0x7A31).c_str(), MB_OK);
+    }
+}
+
+} // namespace
+
+void registerStartHotKey(HWND panel)
+{
+    registerHotKey(panel, startHotKeyName, IDC_START_MOD, IDC_START_KEY);
+}
+
+void registerStopHotKey(HWND panel)
+{
+    registerHotKey(panel, stopHotKeyName, IDC_STOP_MOD, IDC_STOP_KEY);
+}
+
+// A hotkey does what its button does, also while a recording runs or not.
+LRESULT CrecDlg::OnHotKeyMessage(WPARAM wParam, LPARAM)
+{
+    if (wParam == x11::GlobalAddAtomA(startHotKeyName))
+        OnStartClicked();
+    if (wParam == x11::GlobalAddAtomA(stopHotKeyName))
+        OnStopClicked();
     return 0;
 }
 
-void CrecDlg::OnStartHotKeyChanged() {}
+void CrecDlg::OnStartHotKeyChanged()
+{
+    registerStartHotKey(m_hWnd);
+}
 
-void CrecDlg::OnStopHotKeyChanged() {}
+void CrecDlg::OnStopHotKeyChanged()
+{
+    registerStopHotKey(m_hWnd);
+}

@@ -2,6 +2,7 @@
 
 #include "app/crec_dlg.h"
 #include "app/resource_ids.h"
+#include "app/tray_icon.h"
 #include "capture/elapsed_caption.h"
 #include "capture/recording_state.h"
 #include "capture/recording_thread.h"
@@ -68,7 +69,9 @@ void CrecDlg::OnStartClicked()
         raiseStopFlag();
         KillTimer(m_hWnd, kElapsedTimer);
         AfxMessageBox(decodeText("rwrskktpgmsiekqermgpwqohjvyuphrkvzbewrtdmjenjhpshxckehcmvpilrvaycialdsnunkklxtjszbbdwkmgrzsadqjmrcjbot", 0xB417).c_str(), MB_OK, 0);
+        return;
     }
+    updateTrayIcon(m_hWnd, IDI_RECORDING, NIM_MODIFY);
 }
 
 void CrecDlg::OnStopClicked()
@@ -80,6 +83,7 @@ void CrecDlg::OnStopClicked()
     KillTimer(m_hWnd, kElapsedTimer);
     if (const HWND frame = x11::FindWindowA(kFrameName, kFrameName))
         SetTimer(frame, kFrameTrackingTimer, kFrameTrackingPeriodMs);
+    updateTrayIcon(m_hWnd, IDI_PANEL, NIM_MODIFY);
 }
 
 void CrecDlg::OnTimer(UINT_PTR id)

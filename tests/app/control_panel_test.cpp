@@ -27,11 +27,8 @@
 
 #include "../platform/framework_test_support.h"
 #include "../platform/framework_x11_probe.h"
+#include "panel_folder.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -90,15 +87,7 @@ void expectTextFits(QWidget* control)
 
 class ControlPanel : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        // Started from a folder that holds the codec library (any file of
-        // that name will do for the start-up check).
-        const char* scratch = std::getenv("HARNESS_DIR");
-        ASSERT_NE(scratch, nullptr);
-        ASSERT_EQ(chdir(scratch), 0);
-        std::ofstream("x264vfw.dll").put('\0');
-    }
+    static void SetUpTestSuite() { support::enterFolderWithCodec(); }
 };
 
 TEST_F(ControlPanel, OpensFilledAndDefaulted)
