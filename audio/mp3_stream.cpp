@@ -15,12 +15,16 @@ namespace {
 // one block (7200 + 1.25 x 44100 bytes) or for its flush (7200 bytes).
 constexpr int kMp3BufferSize = 705600;
 constexpr int kFlushCapacity = 7200;
+// Every MPEG audio layer III decoder puts out a frame's sound this many
+// samples after the encoder's output holds it (its synthesis filter bank).
+constexpr int kDecoderDelay = 529;
 
 lame_global_flags* mp3Encoder = nullptr;
 unsigned char* mp3Buffer = nullptr;
 int mp3ByteCount = 0;
 avifile::PAVISTREAM audioStream = nullptr;
 DWORD audioPosition = 0;
+int soundDelay = 0;
 
 // The common write step: the encoder's last result into the stream.
 void writeMp3Bytes()
@@ -36,6 +40,7 @@ void writeMp3Bytes()
 void openMp3Encoder()
 {
     mp3Buffer = new unsigned char[kMp3BufferSize]();
+    soundDelay = 0;
     mp3Encoder = lame_init();
     if (!mp3Encoder) {
         std::fprintf(stderr, "trelvik: the MP3 encoder could not be set up; the recording has no sound\n");
@@ -43,7 +48,17 @@ void openMp3Encoder()
     }
     lame_set_in_samplerate(mp3Encoder, 44100);
     lame_set_num_channels(mp3Encoder, 2);
+    // LAME begins its stream with a frame held for an MP3 file's VBR header,
+    // which only a file writer fills in afterwards. In the AVI stream it would
+    // be a frame of silence that puts all the sound 26 ms late.
+    lame_set_bWriteVbrTag(mp3Encoder, 0);
     lame_init_params(mp3Encoder);
+    soundDelay = lame_get_encoder_delay(mp3Encoder) + kDecoderDelay;
+}
+
+int mp3SoundDelay()
+{
+    return soundDelay;
 }
 
 void createAudioStream()

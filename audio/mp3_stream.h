@@ -10,6 +10,12 @@
 // starts; everything else here runs on the audio thread.
 void openMp3Encoder();
 
+// The frames by which the decoded sound lags the sound handed to the
+// encoder: the encoder's delay and the decoder's. Sound that is to be heard
+// at a moment is handed over that many frames ahead of it. 0 without an
+// encoder.
+int mp3SoundDelay();
+
 // Creates the audio stream in the recording's file with its header and the
 // MP3 format; the next write goes to position 0. When the stream cannot be
 // created, the encoder still runs and nothing is written.

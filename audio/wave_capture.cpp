@@ -95,11 +95,15 @@ void encodeBlock(SoundSpan& span, const WAVEHDR& header)
 }
 
 // The span of sound for frames counted from originNs: from the picture's
-// start when it was given, else from the origin.
+// start when it was given, else from the origin. The decoded sound lags
+// what the encoder is given, so the sound handed over begins that much after
+// the picture's start: then a player sounds each moment with its picture.
 SoundSpan spanFrom(std::int64_t originNs)
 {
     std::int64_t start = pictureStartNs.load(std::memory_order_acquire);
-    return SoundSpan(start == kNotGiven ? 0 : framesInSpan(start - originNs, kRate));
+    if (start == kNotGiven)
+        return SoundSpan(0);
+    return SoundSpan(framesInSpan(start - originNs, kRate) + mp3SoundDelay());
 }
 
 std::optional<std::int64_t> firstFrameNs()

@@ -1,0 +1,158 @@
+// A visible and an audible event at the same moment, several times: a black
+// square in the top-left corner of the screen turns white at the moment a
+// 1 kHz tone burst starts to sound on the default sound output (ALSA
+// "default"), and black again 300 ms later.
+//
+//   flash_burst <events> <first-ms> <spacing-ms>
+//
+// Prints "ready" once the square shows and the output runs, starts the first
+// burst first-ms later and the others spacing-ms apart, and ends after the
+// last. The moment a burst sounds is the moment its first sample is written
+// plus the output's delay before it; the square turns white then.
+#include <X11/Xlib.h>
+#include <alsa/asoundlib.h>
+
+#include <time.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr unsigned kRate = 44100;
+constexpr long kChunk = 441;  // 10 ms
+constexpr long kBurstFrames = kRate / 5;
+constexpr int kSquare = 120;
+
+std::int64_t nowNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
+
+void sleepUntil(std::int64_t ns)
+{
+    timespec t{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) != 0) {
+    }
+}
+
+[[noreturn]] void fail(const char* what)
+{
+    std::fprintf(stderr, "flash_burst: %s\n", what);
+    std::exit(2);
+}
+
+snd_pcm_t* openOutput()
+{
+    snd_pcm_t* pcm = nullptr;
+    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0)
+        fail("no sound output");
+    // Short periods and buffer keep the delay before a burst small.
+    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 2, kRate, 1,
+                           40'000) < 0)
+        fail("sound output refuses 16-bit stereo at 44100 Hz");
+    return pcm;
+}
+
+void writeFrames(snd_pcm_t* pcm, const std::int16_t* frames, long count)
+{
+    while (count > 0) {
+        snd_pcm_sframes_t written = snd_pcm_writei(pcm, frames, static_cast<snd_pcm_uframes_t>(count));
+        if (written < 0) {
+            if (snd_pcm_recover(pcm, static_cast<int>(written), 1) < 0)
+                fail("sound output failed");
+            continue;
+        }
+        frames += 2 * written;
+        count -= written;
+    }
+}
+
+// Plays silence, and a burst at each event; tells the moment each burst
+// sounds through flashAt (0 while none is due).
+void playEvents(snd_pcm_t* pcm, int events, long firstMs, long spacingMs,
+                std::atomic<std::int64_t>& flashAt)
+{
+    std::vector<std::int16_t> silence(2 * kChunk, 0);
+    std::vector<std::int16_t> burst(2 * kBurstFrames);
+    for (long i = 0; i < kBurstFrames; ++i)
+        burst[2 * i] = burst[2 * i + 1] =
+            static_cast<std::int16_t>(16000 * std::sin(2 * M_PI * 1000.0 * i / kRate));
+    const std::int64_t start = nowNs();
+    for (int event = 0; event < events; ++event) {
+        const std::int64_t due = start + (firstMs + event * spacingMs) * 1'000'000;
+        while (nowNs() < due)
+            writeFrames(pcm, silence.data(), kChunk);
+        snd_pcm_sframes_t delay = 0;
+        if (snd_pcm_delay(pcm, &delay) < 0)
+            delay = 0;
+        // Told before the burst is written: the write blocks while it plays.
+        flashAt.store(nowNs() + std::int64_t{delay} * 1'000'000'000 / kRate, std::memory_order_release);
+        flashAt.notify_one();
+        writeFrames(pcm, burst.data(), kBurstFrames);
+        std::printf("event %d\n", event);
+        std::fflush(stdout);
+    }
+    for (int i = 0; i < 50; ++i)
+        writeFrames(pcm, silence.data(), kChunk);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4)
+        fail("usage: flash_burst <events> <first-ms> <spacing-ms>");
+    const int events = std::atoi(argv[1]);
+    const long firstMs = std::atol(argv[2]);
+    const long spacingMs = std::atol(argv[3]);
+
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        fail("no display");
+    const int screen = DefaultScreen(display);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = BlackPixel(display, screen);
+    attributes.event_mask = StructureNotifyMask;
+    Window square = XCreateWindow(display, RootWindow(display, screen), 0, 0, kSquare, kSquare, 0,
+                                  CopyFromParent, InputOutput, CopyFromParent,
+                                  CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+    XMapRaised(display, square);
+    for (XEvent event{}; event.type != MapNotify;)
+        XNextEvent(display, &event);
+    GC gc = XCreateGC(display, square, 0, nullptr);
+    auto paint = [&](unsigned long pixel) {
+        XSetForeground(display, gc, pixel);
+        XFillRectangle(display, square, gc, 0, 0, kSquare, kSquare);
+        XSync(display, False);
+    };
+    paint(BlackPixel(display, screen));
+
+    snd_pcm_t* pcm = openOutput();
+    std::atomic<std::int64_t> flashAt{0};
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::thread player(playEvents, pcm, events, firstMs, spacingMs, std::ref(flashAt));
+
+    for (int flashed = 0; flashed < events; ++flashed) {
+        flashAt.wait(0, std::memory_order_acquire);
+        const std::int64_t at = flashAt.exchange(0, std::memory_order_acq_rel);
+        sleepUntil(at);
+        paint(WhitePixel(display, screen));
+        sleepUntil(at + 300'000'000);
+        paint(BlackPixel(display, screen));
+    }
+    player.join();
+    snd_pcm_drain(pcm);
+    snd_pcm_close(pcm);
+    XCloseDisplay(display);
+    return 0;
+}
