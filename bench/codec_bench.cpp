@@ -38,6 +38,10 @@ struct Result {
     double wallSeconds = 0;
     double cpuSeconds = 0;  // the whole process, encoder threads included
     double bytes = 0;
+    // Wall milliseconds of the first compressions: the encoder's start-up
+    // cost, which a recording pays while its first frame numbers pass.
+    static constexpr int kFirst = 6;
+    double firstMs[kFirst] = {};
 };
 
 double now(clockid_t clock)
@@ -56,7 +60,10 @@ public:
     }
     void stop(Result& result) const
     {
-        result.wallSeconds += now(CLOCK_MONOTONIC) - wall_;
+        const double wall = now(CLOCK_MONOTONIC) - wall_;
+        if (result.frames < Result::kFirst)
+            result.firstMs[result.frames] = wall * 1000;
+        result.wallSeconds += wall;
         result.cpuSeconds += now(CLOCK_PROCESS_CPUTIME_ID) - cpu_;
     }
 
@@ -240,6 +247,13 @@ int main(int argc, char** argv)
             return 1;
         }
         printRow(size.name, viaModule, alone);
+        std::printf("%-10s first frames, ms:", "");
+        for (double ms : viaModule.firstMs)
+            std::printf(" %.0f", ms);
+        std::printf("   |");
+        for (double ms : alone.firstMs)
+            std::printf(" %.0f", ms);
+        std::printf("\n");
     }
     return 0;
 }

@@ -77,6 +77,35 @@ cpu_seconds() {
   awk -v u="${12}" -v s="${13}" -v hz="$clock_ticks" 'BEGIN { printf "%.2f", (u + s) / hz }'
 }
 
+# "TID NAME TICKS" for every living thread of a process, then "all - TICKS"
+# for the process as a whole (ended threads included).
+thread_ticks() {
+  local task stat
+  for task in /proc/"$1"/task/*; do
+    stat=$(<"$task/stat") 2>/dev/null || continue
+    set -- ${stat##*) }
+    echo "${task##*/} $(sed 's/^[^(]*(\(.*\)).*/\1/; s/ /_/g' <<<"$stat") $((${12} + ${13}))"
+  done
+  stat=$(<"/proc/$ours/stat")
+  set -- ${stat##*) }
+  echo "all - $((${12} + ${13}))"
+}
+
+# Where the CPU time between two thread_ticks went: each thread that ran,
+# by its CPU seconds, and the threads that ended meanwhile (the frame
+# writers, which compress and write each frame).
+thread_report() {
+  awk -v hz="$clock_ticks" '
+    FNR == NR { before[$1] = $3; next }
+    $1 == "all" { total = $3 - before["all"]; next }
+    { used = $3 - before[$1]; living += used
+      if (used > 0) line[++n] = sprintf("%.2f %s (%s)", used / hz, $2, $1) }
+    END {
+      printf "%.2f ended threads (frame writers)\n", (total - living) / hz
+      for (i = 1; i <= n; ++i) print line[i]
+    }' "$1" "$2" | sort -rn | head -n 8 | sed 's/^/    /'
+}
+
 # A value in kB from /proc/PID/status: VmRSS or VmHWM.
 memory_kb() {
   awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"
@@ -160,12 +189,14 @@ record_with_panel() {
   sleep 0.5
 
   ours_t0=$(cpu_seconds "$ours")
+  thread_ticks "$ours" >"$HARNESS_DIR/threads.start"
   xdotool mousemove ${points[1]} click 1
   wait_until recording_thread_lives "$ours" || { echo "record_bench: Start began no recording" >&2; exit 1; }
   sample_rss "$ours" "$HARNESS_DIR/trelvik.rss" &
   sampler=$!
   sleep "$seconds"
   ours_rss_end=$(memory_kb "$ours" VmRSS)
+  thread_ticks "$ours" >"$HARNESS_DIR/threads.stop"
   xdotool mousemove ${points[2]} click 1
   wait_until not recording_thread_lives "$ours" || { echo "record_bench: the recording did not finish" >&2; exit 1; }
   ours_t1=$(cpu_seconds "$ours")
@@ -183,12 +214,14 @@ record_with_engine() {
   local to=${ENGINE[1]} from=${ENGINE[0]} word
   read -r -t 30 -u "$from" word && [ "$word" = ready ] || { echo "record_bench: the engine did not start" >&2; exit 1; }
   ours_t0=$(cpu_seconds "$ours")
+  thread_ticks "$ours" >"$HARNESS_DIR/threads.start"
   echo start >&"$to"
   read -r -t 30 -u "$from" word && [ "$word" = recording ] || { echo "record_bench: the recording did not start" >&2; exit 1; }
   sample_rss "$ours" "$HARNESS_DIR/trelvik.rss" &
   sampler=$!
   sleep "$seconds"
   ours_rss_end=$(memory_kb "$ours" VmRSS)
+  thread_ticks "$ours" >"$HARNESS_DIR/threads.stop"
   echo stop >&"$to"
   read -r -t 120 -u "$from" word && [ "$word" = finished ] || { echo "record_bench: the recording did not finish" >&2; exit 1; }
   ours_t1=$(cpu_seconds "$ours")
@@ -294,6 +327,9 @@ row "RSS MiB at 1 s / at end / peak" \
 row "file MiB (Mbit/s)" \
   "$(mib $((ours_bytes / 1024))) ($(awk -v b="$ours_bytes" -v s="$ours_recorded" 'BEGIN { printf "%.1f", b * 8 / s / 1e6 }'))" \
   "$(mib $((theirs_bytes / 1024))) ($(awk -v b="$theirs_bytes" -v s="$theirs_recorded" 'BEGIN { printf "%.1f", b * 8 / s / 1e6 }'))"
+echo
+echo "Trelvik's CPU seconds from Start until Stop, by thread (NAME (TID)):"
+thread_report "$HARNESS_DIR/threads.start" "$HARNESS_DIR/threads.stop"
 echo
 echo "load before: $load_before"
 echo "load after:  $load_after"
