@@ -2,17 +2,14 @@
 
 #include "capture/recording_state.h"
 #include "capture/recording_thread.h"
-#include "tests/platform/avifile/avi_probe.h"
 #include "text/configuration_texts.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 
@@ -56,22 +53,6 @@ fs::path record(int framesPerSecond, const std::function<void()>& during)
 std::function<void()> waitMs(int milliseconds)
 {
     return [milliseconds] { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); };
-}
-
-double pictureSeconds(const fs::path& file, int framesPerSecond)
-{
-    auto values = avi_test::streamValues(file, "v:0");
-    return std::stod(values.count("nb_frames") ? values["nb_frames"] : "0") / framesPerSecond;
-}
-
-std::vector<std::int16_t> decodedSound(const fs::path& file)
-{
-    std::string raw = avi_test::run("ffmpeg -nostdin -v error -i " + avi_test::quoted(file) +
-                                    " -map 0:a:0 -f s16le -ac 2 -ar 44100 -")
-                          .out;
-    std::vector<std::int16_t> samples(raw.size() / 2);
-    std::memcpy(samples.data(), raw.data(), samples.size() * 2);
-    return samples;
 }
 
 } // namespace sound_test

@@ -1,0 +1,66 @@
+#include "tests/audio/recorded_sound.h"
+
+#include "tests/platform/avifile/avi_probe.h"
+#include "tests/platform/wavein/tone.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace sound_test {
+
+std::string streamList(const fs::path& file)
+{
+    return avi_test::run("ffprobe -v error -show_entries "
+                         "stream=index,codec_type,codec_name,sample_rate,channels -of csv=p=0 " +
+                         avi_test::quoted(file))
+        .out;
+}
+
+double pictureSeconds(const fs::path& file, int framesPerSecond)
+{
+    auto values = avi_test::streamValues(file, "v:0");
+    return std::stod(values.count("nb_frames") ? values["nb_frames"] : "0") / framesPerSecond;
+}
+
+std::vector<std::int16_t> decodedSound(const fs::path& file)
+{
+    std::string raw = avi_test::run("ffmpeg -nostdin -v error -i " + avi_test::quoted(file) +
+                                    " -map 0:a:0 -f s16le -ac 2 -ar 44100 -")
+                          .out;
+    std::vector<std::int16_t> samples(raw.size() / 2);
+    std::memcpy(samples.data(), raw.data(), samples.size() * 2);
+    return samples;
+}
+
+Stretch stretch(const std::vector<std::int16_t>& sound, double from, double to)
+{
+    const auto first = static_cast<std::size_t>(from * kRate);
+    const auto frames = static_cast<std::size_t>((to - from) * kRate);
+    if (sound.size() / 2 < first + frames)
+        return {0, 0};
+    const std::int16_t* at = sound.data() + 2 * first;
+    return {toneLevel(at, frames), toneFrequency(at, frames, kRate)};
+}
+
+void expectSoundAsLongAsPicture(const fs::path& file, int framesPerSecond)
+{
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(streamList(file), kStreamsWithSound) << file;
+    EXPECT_EQ(avi_test::decodeErrors(file), "") << file;
+    EXPECT_NEAR(soundSeconds(decodedSound(file)), pictureSeconds(file, framesPerSecond), 0.1) << file;
+}
+
+void expectToneThroughout(const fs::path& file, int framesPerSecond)
+{
+    const double picture = pictureSeconds(file, framesPerSecond);
+    const std::vector<std::int16_t> sound = decodedSound(file);
+    EXPECT_GT(stretch(sound, 0.03, 0.13).level, 3000.0) << "the opening";
+    const Stretch whole = stretch(sound, 0.05, picture - 0.02);
+    EXPECT_NEAR(whole.frequency, 440.0, 0.1);
+    EXPECT_GT(whole.level, 3000.0);
+    EXPECT_GT(stretch(sound, picture - 0.1, picture).level, 3000.0) << "the close";
+    EXPECT_NEAR(stretch(sound, picture - 0.12, picture - 0.02).frequency, 440.0, 2.0) << "the close";
+}
+
+} // namespace sound_test
