@@ -44,6 +44,14 @@ MSG nextMessage()
     return msg;
 }
 
+// Frames recorded so far.
+DWORD positionOf(HWAVEIN device)
+{
+    MMTIME time{TIME_SAMPLES, {}};
+    EXPECT_EQ(waveInGetPosition(device, &time, sizeof time), MMSYSERR_NOERROR);
+    return time.u.sample;
+}
+
 // Three one-second buffers queued on the default input, which reports to
 // the test's own thread.
 class WaveInTest : public ::testing::Test {
@@ -90,12 +98,7 @@ protected:
         return headers[k];
     }
 
-    DWORD position()
-    {
-        MMTIME time{TIME_SAMPLES, {}};
-        EXPECT_EQ(waveInGetPosition(device, &time, sizeof time), MMSYSERR_NOERROR);
-        return time.u.sample;
-    }
+    DWORD position() { return positionOf(device); }
 
     const std::int16_t* samples(int k) const { return blocks[k].data(); }
 
@@ -232,4 +235,65 @@ TEST(WaveInOpen, RefusesWhatItCannotDo)
         EXPECT_EQ(device, nullptr) << c.what;
     }
     EXPECT_FALSE(PeekMessageA(&msg, 0, 0, 0, PM_NOREMOVE)) << "a refused open posts nothing";
+}
+
+// While no buffer is queued nothing is read. Through the sound server
+// nothing is lost meanwhile: the server keeps what was recorded (it reports
+// no overrun to ALSA before its own buffer of some twenty seconds is full),
+// and the buffers queued afterwards take it up where the last one ended.
+TEST(WaveInPause, SoundRecordedWhileNoBufferIsQueuedComesWithTheNextBuffers)
+{
+    MSG msg{};
+    while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
+    }
+    WAVEFORMATEX format = cdFormat();
+    HWAVEIN device = nullptr;
+    ASSERT_EQ(waveInOpen(&device, WAVE_MAPPER, &format, GetCurrentThreadId(), 0, CALLBACK_THREAD),
+              MMSYSERR_NOERROR);
+    EXPECT_EQ(nextMessage().message, MM_WIM_OPEN);
+    // A short first buffer, then two of a second each.
+    constexpr DWORD kFirstFrames = 8820;
+    static std::array<std::array<std::int16_t, kSecondBytes / 2>, 3> blocks{};
+    std::array<WAVEHDR, 3> headers{};
+    for (int k = 0; k < 3; ++k) {
+        headers[k].lpData = reinterpret_cast<char*>(blocks[k].data());
+        headers[k].dwBufferLength = k == 0 ? kFirstFrames * 4 : kSecondBytes;
+        ASSERT_EQ(waveInPrepareHeader(device, &headers[k], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    }
+    auto expectBack = [&](int k) {
+        MSG back = nextMessage();
+        EXPECT_EQ(back.message, MM_WIM_DATA);
+        EXPECT_EQ(back.lParam, reinterpret_cast<LPARAM>(&headers[k])) << "buffer " << k;
+        EXPECT_EQ(headers[k].dwBytesRecorded, headers[k].dwBufferLength) << "buffer " << k;
+    };
+
+    ASSERT_EQ(waveInAddBuffer(device, &headers[0], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveInStart(device), MMSYSERR_NOERROR);
+    expectBack(0);
+    // Longer than ALSA's half second of buffer.
+    usleep(1'500'000);
+    for (int k = 1; k < 3; ++k)
+        ASSERT_EQ(waveInAddBuffer(device, &headers[k], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    expectBack(1);
+    expectBack(2);
+    const auto filled = std::chrono::steady_clock::now();
+
+    // The position is where the clock says: nothing was left out.
+    const auto first = waveInFirstFrameTime(device);
+    ASSERT_TRUE(first.has_value());
+    const double framesSinceFirst = std::chrono::duration<double>(filled - *first).count() * 44100;
+    EXPECT_NEAR(positionOf(device), framesSinceFirst, 4410);
+    // The tone runs on through both buffers, without a silent stretch.
+    for (int k = 1; k < 3; ++k) {
+        for (std::size_t tenth = 0; tenth < 10; ++tenth) {
+            const std::int16_t* at = blocks[k].data() + 2 * tenth * 4410;
+            EXPECT_GT(toneLevel(at, 4410), 1000.0) << "buffer " << k << ", tenth " << tenth;
+            EXPECT_NEAR(toneFrequency(at, 4410, 44100), 440.0, 5.0) << "buffer " << k << ", tenth " << tenth;
+        }
+    }
+
+    waveInReset(device);
+    for (auto& header : headers)
+        waveInUnprepareHeader(device, &header, sizeof(WAVEHDR));
+    EXPECT_EQ(waveInClose(device), MMSYSERR_NOERROR);
 }
