@@ -124,11 +124,10 @@ TEST(AudioCapture, TheSoundRunsFromStartToTheEndRequest)
     EXPECT_EQ(streams(path), "mp3,audio,44100,2\n");
 
     std::vector<std::int16_t> sound = decodedSound(path);
-    // MP3 adds the encoder's delay and pads its last frame: some 50 ms.
+    // The last MP3 frame is padded: up to 26 ms more.
     EXPECT_NEAR(seconds(sound), 3.5, 0.1);
     // The tone reaches the moment of the end request: the block in hand
-    // then and the partly filled one are in the file. (The harness's source
-    // may begin a little after the start; that time is silence.)
+    // then and the partly filled one are in the file.
     const std::size_t endFrame = static_cast<std::size_t>(3.45 * kRate);
     const std::size_t lastSecond = endFrame - kRate;
     const std::size_t lastTenth = endFrame - kRate / 10;
