@@ -310,7 +310,10 @@ row "" "Trelvik" "ffmpeg x11grab"
 row "recorded seconds (frames / $fps)" "$ours_recorded" "$theirs_recorded"
 row "frame numbers filled / due" "$ours_filled / $ours_due" "$theirs_filled / $theirs_due"
 row "skipped numbers (empty chunks)" "$ours_empty" "$theirs_empty"
-row "  at" "$ours_empty_at" "$theirs_empty_at"
+# The first of them; a long list says no more than its length.
+first_gaps() { awk -F, '{ for (i = 1; i <= NF && i <= 12; ++i) printf "%s%s", (i > 1 ? "," : ""), $i; if (NF > 12) printf ",..." }' <<<"$1"; }
+echo "  Trelvik's at: $(first_gaps "$ours_empty_at")"
+echo "  ffmpeg's at:  $(first_gaps "$theirs_empty_at")"
 row "  ffmpeg's own count" "" "${theirs_dup:-?} duplicated, ${theirs_drop:-?} dropped"
 row "CPU seconds, whole process" "$ours_cpu" "$theirs_cpu"
 row "CPU s per recorded second" "$(ratio "$ours_cpu" "$ours_recorded")" "$(ratio "$theirs_cpu" "$theirs_recorded")"
@@ -324,6 +327,9 @@ theirs_peak=$(peak "$theirs_peak" "$HARNESS_DIR/ffmpeg.rss")
 row "RSS MiB at 1 s / at end / peak" \
   "$(mib "${ours_rss_start:-0}") / $(mib "${ours_rss_end:-0}") / $(mib "$ours_peak")" \
   "$(mib "${theirs_rss_start:-0}") / $(mib "${theirs_rss_last:-0}") / $(mib "$theirs_peak")"
+# Every tenth sample: one a second.
+every_ten() { awk 'NR % 10 == 2 { printf "%s%.0f", sep, $1 / 1024; sep = " " }' "$1"; }
+row "RSS MiB at 1 s, 11 s, 21 s, ..." "$(every_ten "$HARNESS_DIR/trelvik.rss")" "$(every_ten "$HARNESS_DIR/ffmpeg.rss")"
 row "file MiB (Mbit/s)" \
   "$(mib $((ours_bytes / 1024))) ($(awk -v b="$ours_bytes" -v s="$ours_recorded" 'BEGIN { printf "%.1f", b * 8 / s / 1e6 }'))" \
   "$(mib $((theirs_bytes / 1024))) ($(awk -v b="$theirs_bytes" -v s="$theirs_recorded" 'BEGIN { printf "%.1f", b * 8 / s / 1e6 }'))"
