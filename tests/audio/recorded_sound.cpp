@@ -19,8 +19,10 @@ std::string streamList(const fs::path& file)
 
 double pictureSeconds(const fs::path& file, int framesPerSecond)
 {
-    auto values = avi_test::streamValues(file, "v:0");
-    return std::stod(values.count("nb_frames") ? values["nb_frames"] : "0") / framesPerSecond;
+    // A stream without frames has no count ("N/A").
+    const std::string frames = avi_test::streamValues(file, "v:0")["nb_frames"];
+    const bool counted = !frames.empty() && frames.find_first_not_of("0123456789") == std::string::npos;
+    return counted ? std::stod(frames) / framesPerSecond : 0.0;
 }
 
 std::vector<std::int16_t> decodedSound(const fs::path& file)
@@ -47,8 +49,18 @@ void expectSoundAsLongAsPicture(const fs::path& file, int framesPerSecond)
 {
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(streamList(file), kStreamsWithSound) << file;
-    EXPECT_EQ(avi_test::decodeErrors(file), "") << file;
-    EXPECT_NEAR(soundSeconds(decodedSound(file)), pictureSeconds(file, framesPerSecond), 0.1) << file;
+    const double picture = pictureSeconds(file, framesPerSecond);
+    // A Stop before the first frame leaves a picture with nothing to decode,
+    // which ffmpeg reports; the sound still decodes.
+    if (picture > 0)
+        EXPECT_EQ(avi_test::decodeErrors(file), "") << file;
+    else
+        EXPECT_EQ(avi_test::run("ffmpeg -nostdin -v error -i " + avi_test::quoted(file) +
+                                " -map 0:a -f null -")
+                      .errors,
+                  "")
+            << file;
+    EXPECT_NEAR(soundSeconds(decodedSound(file)), picture, 0.1) << file;
 }
 
 void expectToneThroughout(const fs::path& file, int framesPerSecond)
