@@ -97,8 +97,6 @@ void playEvents(snd_pcm_t* pcm, int events, long firstMs, long spacingMs,
         flashAt.store(nowNs() + std::int64_t{delay} * 1'000'000'000 / kRate, std::memory_order_release);
         flashAt.notify_one();
         writeFrames(pcm, burst.data(), kBurstFrames);
-        std::printf("event %d\n", event);
-        std::fflush(stdout);
     }
     for (int i = 0; i < 50; ++i)
         writeFrames(pcm, silence.data(), kChunk);
