@@ -84,11 +84,6 @@ RECT windowRect(HWND window)
     return rect;
 }
 
-bool operator==(const RECT& a, const RECT& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 TEST(WindowClass, RegistersEachNameOnceAndKeepsItsOwnCopy)
 {
     char name[] = "copiedclass";
@@ -138,11 +133,11 @@ TEST(PlainWindow, SitsWhereItIsPutAndIsFoundByClassAndTitle)
     received.clear();
     EXPECT_TRUE(SetWindowPos(window, 0, 70, 80, 300, 120, SWP_NOZORDER));
     EXPECT_EQ(received, (std::vector<Message>{{WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 120), true}}));
-    EXPECT_TRUE(windowRect(window) == (RECT{70, 80, 370, 200}));
+    EXPECT_EQ(windowRect(window), (RECT{70, 80, 370, 200}));
     received.clear();
     EXPECT_TRUE(SetWindowPos(window, 0, 90, 80, 0, 0, SWP_NOZORDER | SWP_NOSIZE));
     EXPECT_TRUE(received.empty());
-    EXPECT_TRUE(windowRect(window) == (RECT{90, 80, 390, 200}));
+    EXPECT_EQ(windowRect(window), (RECT{90, 80, 390, 200}));
     EXPECT_TRUE(waitUntil([&] { return probe::serverRect(window) == RECT{90, 80, 390, 200}; }));
 
     EXPECT_EQ(GetWindowLongA(window, GWL_STYLE), static_cast<LONG>(unmanagedStyle));

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 
 namespace probe {
 
@@ -57,6 +58,22 @@ std::uint32_t pixelAt(int x, int y)
     const auto pixel = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
     XDestroyImage(image);
     return pixel;
+}
+
+std::string cursorName()
+{
+    Connection c;
+    XFixesCursorImage* image = XFixesGetCursorImage(c.display);
+    if (!image)
+        return {};
+    std::string name;
+    if (image->atom) {
+        char* atomName = XGetAtomName(c.display, image->atom);
+        name = atomName;
+        XFree(atomName);
+    }
+    XFree(image);
+    return name;
 }
 
 RECT serverRect(HWND window)

@@ -10,8 +10,21 @@
 #include "platform/framework/win_types.h"
 
 #include <cstdint>
+#include <ostream>
+#include <string>
 
 typedef struct _XDisplay Display;
+
+// Rectangles compared and printed by the tests.
+inline bool operator==(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+inline void PrintTo(const RECT& r, std::ostream* out)
+{
+    *out << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
+}
 
 namespace probe {
 
@@ -22,6 +35,10 @@ void clickAt(int x, int y);
 
 // 0xRRGGBB of a screen pixel (depth 24).
 std::uint32_t pixelAt(int x, int y);
+
+// The name of the cursor the pointer shows now ("size_hor", "size_ver" from
+// a cursor theme), empty for an unnamed one.
+std::string cursorName();
 
 // Where the window lies on the screen, as the server has it.
 RECT serverRect(HWND window);

@@ -22,16 +22,6 @@
 using namespace platform;
 using support::waitUntil;
 
-bool operator==(const RECT& a, const RECT& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-void PrintTo(const RECT& r, std::ostream* out)
-{
-    *out << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
-}
-
 namespace {
 
 constexpr std::uint32_t green = 0x00FF00;
@@ -172,9 +162,10 @@ TEST_F(RegionFrame, AnEdgeFollowsThePointerUntilAReleaseOnTheBand)
     letTicksPass();
     EXPECT_EQ(frameRect(frame), (RECT{300, 100, 805, 500}));
     EXPECT_EQ(dragEdge, EdgeLeft);
-    // With the button up the edge still follows, until a release on the band.
+    // With the button up the edge still follows, until a release on the band
+    // (a click on the edge's own column, which a tick leaves where it is).
     moveAndWait(500, 300, [&] { return frameRect(frame).left == 500; });
-    probe::clickAt(501, 300);
+    probe::clickAt(500, 300);
     ASSERT_TRUE(waitUntil([] { return dragEdge == EdgeNone; }));
     probe::movePointer(400, 300);
     letTicksPass();
