@@ -82,7 +82,8 @@ cpu_seconds() {
 thread_ticks() {
   local task stat
   for task in /proc/"$1"/task/*; do
-    stat=$(<"$task/stat") 2>/dev/null || continue
+    # A thread may end between the listing and the reading.
+    { stat=$(<"$task/stat"); } 2>/dev/null || continue
     set -- ${stat##*) }
     echo "${task##*/} $(sed 's/^[^(]*(\(.*\)).*/\1/; s/ /_/g' <<<"$stat") $((${12} + ${13}))"
   done
