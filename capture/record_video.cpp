@@ -169,6 +169,12 @@ void recordVideo()
     readCodecState(handler);
     createVideoStreams(handler);
 
+    // Both slots and the capture surface are touched once before the capture
+    // clock starts: the first grabs would otherwise pay for the first-touch
+    // page faults of the fresh buffers (tens of milliseconds at full HD) and
+    // skip frame numbers at the start of every recording. Nothing is written.
+    grabFrame(0);
+    grabFrame(1);
     runCaptureLoop();
 
     AVIStreamRelease(videoStream);
