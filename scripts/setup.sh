@@ -12,7 +12,7 @@ packages=(
   fonts-wqy-zenhei
 )
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(libgtest-dev xvfb xdotool x11-utils ffmpeg pulseaudio alsa-utils trayer adwaita-icon-theme)
+  packages+=(libgtest-dev xvfb xdotool x11-utils ffmpeg pulseaudio alsa-utils trayer openbox adwaita-icon-theme)
 fi
 
 missing=()

@@ -27,7 +27,7 @@
 
 #include "../platform/framework_test_support.h"
 #include "../platform/framework_x11_probe.h"
-#include "panel_folder.h"
+#include "panel_test_support.h"
 
 #include <functional>
 #include <string>

@@ -1,48 +1,53 @@
 #include "grab_probe.h"
 
-#include "platform/x11/error_trap.h"
 #include "platform/x11/hotkey_keys.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace grabs {
 
-namespace {
-
-KeyCode keycodeOf(Display* display, Combination combination)
+Probe::Probe() : display_(XOpenDisplay(nullptr))
 {
-    return XKeysymToKeycode(display, x11::keySymFor(combination.virtualKey));
+    int screenNumber = 0;
+    grabs_ = xcb_connect(nullptr, &screenNumber);
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(grabs_));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
+        xcb_screen_next(&screens);
+    if (!xcb_connection_has_error(grabs_) && screens.rem > 0)
+        root_ = screens.data->root;
 }
-
-} // namespace
-
-Probe::Probe() : display_(XOpenDisplay(nullptr)) {}
 
 Probe::~Probe()
 {
+    xcb_disconnect(grabs_);
     if (display_)
         XCloseDisplay(display_);
 }
 
 bool Probe::hold(Combination combination)
 {
-    if (!display_)
+    if (!root_ || !display_)
         return false;
-    x11::ErrorTrap trap(display_);
-    XGrabKey(display_, keycodeOf(display_, combination), x11::modifierMask(combination.modifiers),
-             DefaultRootWindow(display_), False, GrabModeAsync, GrabModeAsync);
-    return !trap.failed();
+    const KeyCode key = XKeysymToKeycode(display_, x11::keySymFor(combination.virtualKey));
+    const auto cookie = xcb_grab_key_checked(grabs_, 0, root_, static_cast<uint16_t>(x11::modifierMask(combination.modifiers)),
+                                             key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    xcb_generic_error_t* error = xcb_request_check(grabs_, cookie);
+    std::free(error);
+    return error == nullptr;
 }
 
 void Probe::release(Combination combination)
 {
-    if (!display_)
+    if (!root_ || !display_)
         return;
-    x11::ErrorTrap trap(display_);
-    XUngrabKey(display_, keycodeOf(display_, combination), x11::modifierMask(combination.modifiers),
-               DefaultRootWindow(display_));
-    trap.failed();
+    const KeyCode key = XKeysymToKeycode(display_, x11::keySymFor(combination.virtualKey));
+    const auto cookie =
+        xcb_ungrab_key_checked(grabs_, key, root_, static_cast<uint16_t>(x11::modifierMask(combination.modifiers)));
+    std::free(xcb_request_check(grabs_, cookie));
 }
 
 bool Probe::held(Combination combination)

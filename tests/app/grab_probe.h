@@ -1,5 +1,8 @@
 // Which key combinations are held on the display, seen from a connection of
-// the test's own as another client sees them; typing through XTest. Kept
+// the test's own as another client sees them; typing through XTest. The
+// grabs are checked request by request on a plain XCB connection, so the
+// answer does not depend on the process's X error handler (Qt installs its
+// own once something loads it). Kept
 // apart from the Qt code of the tests: Xlib's macros clash with Qt's names.
 #pragma once
 
@@ -8,6 +11,7 @@
 #include <vector>
 
 typedef struct _XDisplay Display;
+struct xcb_connection_t;
 
 namespace grabs {
 
@@ -36,7 +40,9 @@ public:
     void type(const std::vector<const char*>& keys);
 
 private:
-    Display* display_;
+    Display* display_;             // key codes and typing
+    xcb_connection_t* grabs_;      // grabs, each request checked on its own
+    unsigned root_ = 0;
 };
 
 } // namespace grabs

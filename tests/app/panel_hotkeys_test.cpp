@@ -18,7 +18,7 @@
 
 #include "../platform/framework_test_support.h"
 #include "grab_probe.h"
-#include "panel_folder.h"
+#include "panel_test_support.h"
 
 #include <string>
 #include <vector>
@@ -110,6 +110,7 @@ TEST_F(PanelHotKeys, EveryListChangeRegistersAfresh)
 {
     CrecDlg panel;
     runWhileOpen(panel, [&] {
+        support::EndDialogOnExit end(panel);
         MessageBoxes boxes(panel);
         EXPECT_TRUE(holdsExactly(probe_, {{ctrlF9, true}, {ctrlF10, true}, {{kCtrl, kF11}, false}}));
 
@@ -139,7 +140,6 @@ TEST_F(PanelHotKeys, EveryListChangeRegistersAfresh)
             EXPECT_TRUE(holdsExactly(probe_, {{ctrlF10, true}})) << "the stop hotkey is untouched";
         }
         EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
-        panel.EndDialog(IDOK);
     });
 }
 
@@ -147,6 +147,7 @@ TEST_F(PanelHotKeys, StopSetToTheStartCombinationFailsWithAWarning)
 {
     CrecDlg panel;
     runWhileOpen(panel, [&] {
+        support::EndDialogOnExit end(panel);
         MessageBoxes boxes(panel);
         QComboBox* stopKey = list(panel, IDC_STOP_KEY);
         stopKey->setFocus();
@@ -157,7 +158,6 @@ TEST_F(PanelHotKeys, StopSetToTheStartCombinationFailsWithAWarning)
         EXPECT_NE(boxes.texts[0].find("热键"), std::string::npos) << boxes.texts[0];
         // The old stop hotkey is gone, the start hotkey is still the panel's.
         EXPECT_TRUE(holdsExactly(probe_, {{ctrlF9, true}, {ctrlF10, false}}));
-        panel.EndDialog(IDOK);
     });
     EXPECT_EQ(panel.GetSafeHwnd(), 0u);
     // Once the panel is gone, so are its hotkeys.
@@ -174,11 +174,11 @@ TEST_F(PanelHotKeys, ACombinationTakenAtStartUpWarnsBeforeThePanelShows)
         if (!panel.widget() || !panel.widget()->isVisible())
             return;
         whenShown.stop();
+        support::EndDialogOnExit end(panel);
         EXPECT_EQ(boxes.panelShown, std::vector<bool>{false}) << "one warning, before the panel showed";
         EXPECT_EQ(list(panel, IDC_START_KEY)->currentIndex(), 0);
         EXPECT_EQ(list(panel, IDC_STOP_KEY)->currentIndex(), 10);
         EXPECT_TRUE(holdsExactly(probe_, {{ctrlF10, true}})) << "the stop hotkey is registered";
-        panel.EndDialog(IDOK);
     });
     whenShown.start(10);
     panel.DoModal();

@@ -1,0 +1,47 @@
+// What a user sees and does on the desktop around Trelvik's panel, through
+// the test's own X connection: the panel's icon in a system tray, the mouse
+// buttons, the keyboard locks, the window manager's minimise. Kept apart
+// from code that includes Qt: Xlib's macros clash with Qt's names.
+#pragma once
+
+#include "platform/framework/win_types.h"
+
+typedef struct _XDisplay Display;
+
+namespace desktop {
+
+// The program's icon embedded in the system tray: a viewable window of
+// WM_CLASS class "trelvik" inside a window of class "trayer". 0 while none.
+HWND findTrayIcon(Display* display);
+
+// A top-level window by class and title, under a reparenting window manager
+// too, shown or not (platform/x11/window_lookup.h). 0 while none.
+HWND findTopLevel(Display* display, const char* className, const char* title);
+
+// A message box of the program on a display without a window manager: a
+// viewable top-level window titled "trelvik" that is not a popup (the
+// panel's lists open in override-redirect windows of the same title).
+HWND findMessageBox(Display* display);
+
+// Whether the window is mapped and all its ancestors are.
+bool viewable(Display* display, HWND window);
+
+// Whether the window manager lists the window among its clients
+// (_NET_CLIENT_LIST), as it does for minimised windows: what taskbars show.
+bool listedByWindowManager(Display* display, HWND window);
+
+// The window that has the input focus.
+HWND inputFocus(Display* display);
+
+// Moves the pointer to (x, y) and presses and releases mouse button
+// (1 left, 2 middle, 3 right).
+void pressButton(Display* display, int x, int y, unsigned button);
+
+// Locks or unlocks Num Lock.
+void setNumLock(Display* display, bool on);
+
+// Asks the window manager to minimise the window (ICCCM WM_CHANGE_STATE),
+// as its minimise box does.
+void minimise(Display* display, HWND window);
+
+} // namespace desktop
