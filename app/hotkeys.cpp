@@ -47,7 +47,7 @@ void registerStopHotKey(HWND panel)
     registerHotKey(panel, stopHotKeyName, IDC_STOP_MOD, IDC_STOP_KEY);
 }
 
-// A hotkey does what its button does, also while a recording runs or not.
+// A hotkey press does what a click on its button does.
 LRESULT CrecDlg::OnHotKeyMessage(WPARAM wParam, LPARAM)
 {
     if (wParam == x11::GlobalAddAtomA(startHotKeyName))
