@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QWidget>
+#include <QWindow>
 
 namespace platform {
 
@@ -232,6 +233,11 @@ int CDialog::DoModal()
         // Placed where the template says; a dialog is not centred.
         const PixelBox at = dialogBoxToPixels(template_.x, template_.y, 0, 0, baseUnits_);
         widget_->move(at.x, at.y);
+        // The native window exists already; giving its position explicitly
+        // marks it as the program's choice (USPosition), so that a window
+        // manager puts the panel there instead of placing it by its own rule.
+        if (QWindow* window = widget_->windowHandle())
+            window->setFramePosition(QPoint(at.x, at.y));
         widget_->show();
         widget_->raise();
         widget_->activateWindow();
