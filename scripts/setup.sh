@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Trelvik needs to build, run and test on Debian 12, and only
 # what is missing. Safe to run again.
+# While another apt or dpkg holds its lock, the script waits for it (up to
+# SETUP_LOCK_WAIT seconds, 900 unless set) instead of failing at once.
 set -euo pipefail
 
 packages=(
@@ -25,5 +27,29 @@ echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+
+lock_wait=${SETUP_LOCK_WAIT:-900}
+lock_poll=5
+
+# DPkg::Lock::Timeout makes apt-get wait for the dpkg lock, but not apt-get
+# update for the package lists' lock: that gives up at once while another
+# update runs, so it is tried again while that lock is the reason.
+update_lists() {
+  local log waited=0
+  log=$(mktemp)
+  until $sudo env LC_ALL=C apt-get -o DPkg::Lock::Timeout="$lock_wait" update -qq 2>"$log"; do
+    if ! grep -q "Could not get lock" "$log" || [ "$waited" -ge "$lock_wait" ]; then
+      cat "$log" >&2
+      rm -f "$log"
+      return 1
+    fi
+    [ "$waited" -eq 0 ] && echo "Waiting for another package manager to finish..."
+    sleep "$lock_poll"
+    waited=$((waited + lock_poll))
+  done
+  cat "$log" >&2
+  rm -f "$log"
+}
+
+update_lists
+$sudo apt-get -o DPkg::Lock::Timeout="$lock_wait" install -y -qq "${missing[@]}" >/dev/null
