@@ -1,7 +1,7 @@
 #include "app/control_panel_template.h"
 
-#include "app/resource_ids.h"
 #include "platform/framework/window_messages.h"
+#include "shared/resource_ids.h"
 
 using platform::ControlKind;
 using platform::DialogItemTemplate;

@@ -2,11 +2,11 @@
 
 #include "app/control_panel_template.h"
 #include "app/hotkeys.h"
-#include "app/resource_ids.h"
 #include "app/tray_icon.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/window_calls.h"
 #include "region/region_frame.h"
+#include "shared/resource_ids.h"
 #include "text/configuration_texts.h"
 #include "text/decode_text.h"
 

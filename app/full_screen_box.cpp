@@ -1,10 +1,10 @@
 #include "app/crec_dlg.h"
 
-#include "app/resource_ids.h"
 #include "platform/framework/window_calls.h"
 #include "platform/framework/window_messages.h"
 #include "platform/x11/window_lookup.h"
 #include "region/region_frame.h"
+#include "shared/resource_ids.h"
 
 using namespace platform;
 

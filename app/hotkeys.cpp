@@ -2,11 +2,11 @@
 
 #include "app/crec_dlg.h"
 #include "app/hotkey_mapping.h"
-#include "app/resource_ids.h"
 #include "platform/framework/hotkey_messages.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/window_calls.h"
 #include "platform/x11/global_atoms.h"
+#include "shared/resource_ids.h"
 #include "text/decode_text.h"
 
 using namespace platform;

@@ -1,10 +1,8 @@
 #include "app/recording_controls.h"
 
 #include "app/crec_dlg.h"
-#include "app/resource_ids.h"
 #include "app/tray_icon.h"
 #include "capture/elapsed_caption.h"
-#include "capture/recording_state.h"
 #include "capture/recording_thread.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/timers.h"
@@ -12,6 +10,8 @@
 #include "platform/framework/window_calls.h"
 #include "platform/wavein/wave_in.h"
 #include "platform/x11/window_lookup.h"
+#include "shared/recording_state.h"
+#include "shared/resource_ids.h"
 #include "text/decode_text.h"
 
 using namespace platform;
@@ -62,8 +62,12 @@ void CrecDlg::OnStartClicked()
     recordingState.framesPerSecond =
         framesPerSecondAt(static_cast<long>(SendDlgItemMessage(IDC_FRAME_RATE, CB_GETCURSEL, 0, 0)),
                           recordingState.framesPerSecond);
-    if (recordingState.recordAudio != 0 && wavein::waveInGetNumDevs() < 1)
+    // Without a sound input the recording is made without sound, and the
+    // sound box says so.
+    if (recordingState.recordAudio != 0 && wavein::waveInGetNumDevs() < 1) {
         recordingState.recordAudio = 0;
+        SendDlgItemMessage(IDC_RECORD_SOUND, BM_SETCHECK, BST_UNCHECKED, 0);
+    }
     if (!beginRecordingThread()) {
         // Nothing started: back to idle, and the user learns why.
         raiseStopFlag();

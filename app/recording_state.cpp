@@ -1,3 +1,3 @@
-#include "capture/recording_state.h"
+#include "shared/recording_state.h"
 
 RecordingState recordingState;

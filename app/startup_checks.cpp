@@ -3,10 +3,10 @@
 
 #include "app/crec_dlg.h"
 
-#include "capture/recording_state.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/window_calls.h"
 #include "platform/x11/window_lookup.h"
+#include "shared/recording_state.h"
 #include "text/decode_text.h"
 
 #include <unistd.h>

@@ -1,8 +1,8 @@
 #include "app/tray_icon.h"
 
 #include "app/crec_dlg.h"
-#include "app/resource_ids.h"
 #include "platform/framework/window_calls.h"
+#include "shared/resource_ids.h"
 
 #include <cstring>
 

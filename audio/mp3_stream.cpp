@@ -2,8 +2,8 @@
 
 #include "audio/mp3_format.h"
 #include "audio/mp3_write.h"
-#include "capture/recording_state.h"
 #include "platform/avifile/avifile.h"
+#include "shared/recording_state.h"
 
 #include <lame/lame.h>
 

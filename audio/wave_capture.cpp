@@ -3,16 +3,16 @@
 #include "audio/audio_failure.h"
 #include "audio/mp3_stream.h"
 #include "audio/sound_span.h"
-#include "capture/recording_state.h"
 #include "platform/framework/clock.h"
 #include "platform/framework/worker_thread.h"
 #include "platform/wavein/capture_clock.h"
 #include "platform/wavein/thread_queue.h"
 #include "platform/wavein/wave_in.h"
+#include "shared/picture_times.h"
+#include "shared/recording_state.h"
 
 #include <atomic>
 #include <cstdint>
-#include <limits>
 #include <optional>
 
 using namespace wavein;
@@ -29,7 +29,7 @@ constexpr DWORD kPassMs = 10;
 constexpr std::int64_t kSoundWaitNs = 1'000'000'000;
 // How long the buffers are kept for a picture start that is not given.
 constexpr std::int64_t kPictureWaitNs = 10'000'000'000;
-constexpr std::int64_t kNotGiven = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kNotGiven = kPictureTimeNotGiven;
 
 WAVEFORMATEX waveFormat;
 char pcmBuffers[kBlockCount][kBlockBytes];
@@ -39,19 +39,9 @@ HWAVEIN waveIn = nullptr;
 char silentBlock[kBlockBytes];
 
 std::atomic<DWORD> audioThreadId{0};
-// The picture's start and end on the monotonic clock, in nanoseconds.
-std::atomic<std::int64_t> pictureStartNs{kNotGiven};
-std::atomic<std::int64_t> pictureEndNs{kNotGiven};
-
-// A capture clock reading (milliseconds of the same monotonic clock, in 32
-// bits) as nanoseconds of the monotonic clock, taken relative to now so that
-// the 32-bit wrap does not matter.
-std::int64_t nanosecondsOf(DWORD captureClockTime)
-{
-    std::int64_t nowNs = monotonicNanoseconds();
-    auto aheadMs = static_cast<std::int32_t>(captureClockTime - platform::timeGetTime());
-    return nowNs + static_cast<std::int64_t>(aheadMs) * 1'000'000;
-}
+// Set once the input records, from when the audio thread may ask it how it
+// goes.
+std::atomic<bool> inputStarted{false};
 
 std::int64_t nanosecondsOf(std::chrono::steady_clock::time_point time)
 {
@@ -112,6 +102,17 @@ std::optional<std::int64_t> firstFrameNs()
     if (!first)
         return std::nullopt;
     return nanosecondsOf(*first);
+}
+
+// Whether the input has stopped working during the recording (the sound
+// server ended, the device was unplugged). The picture goes on, and silence
+// stands for the sound from then on.
+bool inputLost()
+{
+    if (!inputStarted.load(std::memory_order_acquire))
+        return false;
+    MMTIME time{TIME_SAMPLES, {}};
+    return waveInGetPosition(waveIn, &time, sizeof time) == MMSYSERR_NODRIVER;
 }
 
 DWORD framesRecorded()
@@ -176,16 +177,6 @@ void finishCapture(std::optional<SoundSpan>& span)
 
 } // namespace
 
-void setPictureStart(DWORD captureClockTime)
-{
-    pictureStartNs.store(nanosecondsOf(captureClockTime), std::memory_order_release);
-}
-
-void setPictureEnd(DWORD captureClockTime)
-{
-    pictureEndNs.store(nanosecondsOf(captureClockTime), std::memory_order_release);
-}
-
 void startAudioCapture()
 {
     openMp3Encoder();
@@ -200,6 +191,7 @@ void startAudioCapture()
     // The thread makes its stream and its message queue before it tells its
     // id: from here on the stream order is fixed and notices can be posted.
     audioThreadId.store(0, std::memory_order_relaxed);
+    inputStarted.store(false, std::memory_order_relaxed);
     if (!platform::AfxBeginThread(audioThread, nullptr))
         failAudioStart("open waveIn err!\\n");
     audioThreadId.wait(0, std::memory_order_acquire);
@@ -210,6 +202,7 @@ void startAudioCapture()
     for (int k = 0; k < kBlockCount; ++k)
         queueBlock(k);
     waveInStart(waveIn);
+    inputStarted.store(true, std::memory_order_release);
 }
 
 UINT audioThread(LPVOID)
@@ -222,6 +215,7 @@ UINT audioThread(LPVOID)
 
     const std::int64_t began = monotonicNanoseconds();
     std::optional<SoundSpan> span;
+    bool lossTold = false;
     while (recordingState.audioHandshake.load(std::memory_order_acquire) != 0) {
         // The buffers wait in the queue until it is known where the picture
         // starts.
@@ -240,6 +234,10 @@ UINT audioThread(LPVOID)
             int k = static_cast<int>(header->dwUser);
             waveInUnprepareHeader(waveIn, header, sizeof(WAVEHDR));
             queueBlock(k);
+        }
+        if (!lossTold && inputLost()) {
+            tellSoundInputLost();
+            lossTold = true;
         }
         platform::Sleep(kPassMs);
     }

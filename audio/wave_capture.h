@@ -3,10 +3,14 @@
 // comes back into the recording's MP3 audio stream.
 //
 // The sound is cut to the picture: the recording engine tells when its
-// picture starts and ends (setPictureStart, setPictureEnd, on the capture
-// clock, timeGetTime), and the file's sound covers exactly that time, sound
-// recorded before or after left out and time without recorded sound filled
-// with silence. So sound and picture start together and end together.
+// picture starts and ends (shared/picture_times.h), and the file's sound
+// covers exactly that time, sound recorded before or after left out and time
+// without recorded sound filled with silence. So sound and picture start
+// together and end together. Until the picture's start is given the audio
+// thread keeps the recorded buffers (for up to ten seconds; after that the
+// sound is taken from its first frame). Without the picture's end, given
+// before audioHandshake is set to 0, the sound ends when the audio thread
+// sees the end request.
 #pragma once
 
 #include "platform/framework/win_types.h"
@@ -21,15 +25,3 @@ void startAudioCapture();
 // it encodes the sound up to the picture's end, finishes the stream, closes
 // the input, releases the stream and writes 1.
 UINT audioThread(LPVOID parameter);
-
-// The moment of the picture's first frame, on the capture clock. Sound
-// recorded before it is left out; if the input's first sound came later,
-// silence fills the time between. Until it is given the audio thread keeps
-// the recorded buffers (for up to ten seconds; after that the sound is taken
-// from its first frame).
-void setPictureStart(DWORD captureClockTime);
-
-// The moment the picture ends (the end of the last frame's interval), given
-// as soon as the capture loop has ended and before audioHandshake is set to
-// 0. Without it the sound ends when the audio thread sees the end request.
-void setPictureEnd(DWORD captureClockTime);

@@ -1,13 +1,13 @@
 #include "capture/capture_loop.h"
 
-#include "audio/wave_capture.h"
 #include "capture/frame_geometry.h"
 #include "capture/frame_pacing.h"
-#include "capture/recording_state.h"
 #include "capture/screen_grabber.h"
 #include "capture/video_stream.h"
 #include "platform/framework/clock.h"
 #include "platform/framework/worker_thread.h"
+#include "shared/picture_times.h"
+#include "shared/recording_state.h"
 
 namespace {
 

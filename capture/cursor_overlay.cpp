@@ -1,8 +1,8 @@
 #include "capture/cursor_overlay.h"
 
 #include "capture/cursor_position.h"
-#include "capture/recording_state.h"
 #include "platform/x11/cursor.h"
+#include "shared/recording_state.h"
 
 void drawCursorOverlay(HDC dc)
 {

@@ -1,12 +1,10 @@
 #include "capture/recording_thread.h"
 
-#include "app/resource_ids.h"
 #include "audio/wave_capture.h"
 #include "capture/capture_rect.h"
 #include "capture/output_file_name.h"
 #include "capture/record_video.h"
 #include "capture/recording_failure.h"
-#include "capture/recording_state.h"
 #include "platform/avifile/avifile.h"
 #include "platform/framework/clock.h"
 #include "platform/framework/timers.h"
@@ -14,6 +12,8 @@
 #include "platform/framework/worker_thread.h"
 #include "platform/x11/display_mode.h"
 #include "platform/x11/window_lookup.h"
+#include "shared/recording_state.h"
+#include "shared/resource_ids.h"
 #include "text/decode_text.h"
 
 #include <atomic>

@@ -1,10 +1,10 @@
 #include "capture/screen_grabber.h"
 
-#include "text/configuration_texts.h"
 #include "capture/cursor_overlay.h"
 #include "capture/frame_geometry.h"
-#include "capture/recording_state.h"
 #include "platform/framework/module_loader.h"
+#include "shared/recording_state.h"
+#include "text/configuration_texts.h"
 
 #include <cstdio>
 

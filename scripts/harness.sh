@@ -12,6 +12,7 @@
 #
 # The command sees DISPLAY (with --display) and PULSE_SERVER (with --sound);
 # ALSA's "default" PCM reaches that server through the pulse plugin.
+# HARNESS_SOUND_PID is the sound server's process id, for a test that ends it.
 # HARNESS_DIR names a scratch folder that is removed afterwards.
 set -u
 
@@ -94,6 +95,7 @@ PA
       --disallow-exit=yes --use-pid-file=no --system=no \
       >"$rt/pulse.log" 2>&1 &
   pids+=($!)
+  export HARNESS_SOUND_PID=$!
   export PULSE_SERVER="unix:$rt/native"
   for _ in $(seq 200); do
     [ -S "$rt/native" ] && return 0

@@ -20,21 +20,35 @@ int showMessageBox(QWidget* parent, QMessageBox::Icon icon, const char* text, co
     return IDOK;
 }
 
+// The main window when it shows, for a framework message box to stand over.
+QWidget* visibleMainWindow()
+{
+    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd) {
+        QWidget* main = app->m_pMainWnd->widget();
+        if (main && main->isVisible())
+            return main;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 int AfxMessageBox(const char* text, UINT, UINT)
 {
     int result = IDOK;
-    runOnUiThread([&] {
-        QWidget* parent = nullptr;
-        if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd) {
-            QWidget* main = app->m_pMainWnd->widget();
-            if (main && main->isVisible())
-                parent = main;
-        }
-        result = showMessageBox(parent, QMessageBox::Warning, text, AfxGetAppName());
-    });
+    runOnUiThread([&] { result = showMessageBox(visibleMainWindow(), QMessageBox::Warning, text, AfxGetAppName()); });
     return result;
+}
+
+bool postMessageBox(const char* text)
+{
+    return postToUiThread([message = QString::fromUtf8(text ? text : "")] {
+        auto* box = new QMessageBox(QMessageBox::Warning, QString::fromUtf8(AfxGetAppName()), message,
+                                    QMessageBox::Ok, visibleMainWindow());
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+    });
 }
 
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT)

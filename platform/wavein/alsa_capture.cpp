@@ -153,7 +153,6 @@ long AlsaCapture::read(void* into, long frames)
         if (snd_pcm_recover(pcm_, static_cast<int>(got), 1) == 0 && snd_pcm_start(pcm_) == 0)
             return kRecovered;
     }
-    error_ = static_cast<int>(-got);
     return kFailed;
 }
 

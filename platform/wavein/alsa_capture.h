@@ -45,13 +45,9 @@ public:
     long read(void* into, long frames) override;
     std::int64_t now() override;
 
-    // The errno of the last kFailed.
-    int lastError() const { return error_; }
-
 private:
     snd_pcm_t* pcm_ = nullptr;
     unsigned rate_ = 0;
-    int error_ = 0;
 };
 
 // Whether a PCM is a sound input: it opens for capture (probed without

@@ -8,8 +8,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <new>
 #include <string>
@@ -59,14 +57,12 @@ void notify(WaveIn& w, UINT message, LPARAM lParam)
 }
 
 // Moves what has arrived into the buffers; a source that fails ends the
-// sound of this device, not the recording.
+// sound of this device (waveInGetPosition tells), not the recording.
 void fillBuffers(WaveIn& w)
 {
     if (w.failed || w.buffers.fill(w.pcm))
         return;
     w.failed = true;
-    std::fprintf(stderr, "trelvik: the sound input stopped working (%s); the recording goes on "
-                         "without sound from here\n", std::strerror(w.pcm.lastError()));
 }
 
 // The device thread: waits for sound or a change of state, and fills buffers.
@@ -294,7 +290,7 @@ MMRESULT waveInGetPosition(HWAVEIN device, MMTIME* time, UINT timeSize)
         time->wType = TIME_BYTES;
         time->u.cb = static_cast<DWORD>(frames * device->format.nBlockAlign);
     }
-    return MMSYSERR_NOERROR;
+    return device->failed ? MMSYSERR_NODRIVER : MMSYSERR_NOERROR;
 }
 
 std::optional<std::chrono::steady_clock::time_point> waveInFirstFrameTime(HWAVEIN device)

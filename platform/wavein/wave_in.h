@@ -27,6 +27,7 @@ constexpr MMRESULT MMSYSERR_ERROR = 1;
 constexpr MMRESULT MMSYSERR_BADDEVICEID = 2;
 constexpr MMRESULT MMSYSERR_ALLOCATED = 4;
 constexpr MMRESULT MMSYSERR_INVALHANDLE = 5;
+constexpr MMRESULT MMSYSERR_NODRIVER = 6;
 constexpr MMRESULT MMSYSERR_NOMEM = 7;
 constexpr MMRESULT MMSYSERR_INVALFLAG = 10;
 constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
@@ -96,7 +97,9 @@ MMRESULT waveInReset(HWAVEIN device);
 MMRESULT waveInClose(HWAVEIN device);
 
 // Frames (TIME_SAMPLES) or bytes (any other type, reported as TIME_BYTES)
-// put into buffers since the start, inserted silence included.
+// put into buffers since the start, inserted silence included. Once the
+// input has stopped working (the sound server ended, the device was
+// unplugged) the result is MMSYSERR_NODRIVER, with the position it reached.
 MMRESULT waveInGetPosition(HWAVEIN device, MMTIME* time, UINT timeSize);
 
 // The moment on the monotonic clock (steady_clock) at which the first frame

@@ -19,10 +19,10 @@
 #include <gtest/gtest.h>
 
 #include "app/crec_dlg.h"
-#include "app/resource_ids.h"
-#include "capture/recording_state.h"
 #include "platform/framework/icons.h"
 #include "platform/framework/win_app.h"
+#include "shared/recording_state.h"
+#include "shared/resource_ids.h"
 #include "text/configuration_texts.h"
 
 #include "../platform/framework_test_support.h"

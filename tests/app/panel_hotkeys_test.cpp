@@ -13,8 +13,8 @@
 
 #include "app/crec_dlg.h"
 #include "app/hotkey_mapping.h"
-#include "app/resource_ids.h"
 #include "platform/framework/win_app.h"
+#include "shared/resource_ids.h"
 
 #include "../platform/framework_test_support.h"
 #include "grab_probe.h"

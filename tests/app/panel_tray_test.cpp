@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "app/crec_dlg.h"
-#include "app/resource_ids.h"
 #include "platform/framework/icons.h"
 #include "platform/framework/ui_thread.h"
 #include "platform/framework/window_calls.h"
+#include "shared/resource_ids.h"
 
 #include "../platform/framework_test_support.h"
 #include "panel_test_support.h"

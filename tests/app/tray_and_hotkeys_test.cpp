@@ -2,7 +2,7 @@
 // the harness's display, driven by keyboard and mouse from outside, the
 // recordings read back with ffprobe and ffmpeg.
 
-#include "app/resource_ids.h"
+#include "shared/resource_ids.h"
 #include "tests/e2e/e2e_driver.h"
 #include "tests/platform/avifile/avi_probe.h"
 

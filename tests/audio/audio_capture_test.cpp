@@ -4,9 +4,10 @@
 // ffprobe and ffmpeg.
 #include "audio/mp3_format.h"
 #include "audio/wave_capture.h"
-#include "capture/recording_state.h"
 #include "platform/avifile/avifile.h"
 #include "platform/framework/clock.h"
+#include "shared/picture_times.h"
+#include "shared/recording_state.h"
 #include "tests/platform/wavein/tone.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // case runs in a child process of its own with an ALSA configuration that
 // has no sound input, or one that refuses 16-bit PCM.
 #include "audio/wave_capture.h"
-#include "capture/recording_state.h"
 #include "platform/avifile/avifile.h"
 #include "platform/framework/win_app.h"
+#include "shared/recording_state.h"
 #include "tests/platform/framework_test_support.h"
 
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 #include "tests/audio/sound_recording.h"
 
-#include "capture/recording_state.h"
 #include "capture/recording_thread.h"
+#include "shared/recording_state.h"
 #include "text/configuration_texts.h"
 
 #include <gtest/gtest.h>

@@ -3,14 +3,14 @@
 // time says so, and a video stream that records what it is given. Built with
 // the loop's own source and these stand-ins in place of the clock, the
 // thread start, the grabber, the AVI library and the sound's picture times.
-#include "audio/wave_capture.h"
 #include "capture/capture_loop.h"
 #include "capture/frame_geometry.h"
-#include "capture/recording_state.h"
 #include "capture/screen_grabber.h"
 #include "capture/video_stream.h"
 #include "platform/framework/clock.h"
 #include "platform/framework/worker_thread.h"
+#include "shared/picture_times.h"
+#include "shared/recording_state.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "capture/record_video.h"
-#include "capture/recording_state.h"
 #include "platform/avifile/avifile.h"
-#include "tests/platform/ddraw_test_screen.h"
+#include "shared/recording_state.h"
 #include "tests/capture/run_command.h"
+#include "tests/platform/ddraw_test_screen.h"
 #include "text/configuration_texts.h"
 
 #include <chrono>

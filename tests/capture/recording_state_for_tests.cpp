@@ -1,5 +1,5 @@
 // The program defines the process-wide recording state with its panel;
 // tests of the engine without the panel define it here.
-#include "capture/recording_state.h"
+#include "shared/recording_state.h"
 
 RecordingState recordingState;

@@ -2,8 +2,8 @@
 // (its caption updates then go nowhere): a whole-screen recording into a file
 // named by the local time, one recording at a time, and the end of the
 // program when the file cannot be created.
-#include "capture/recording_state.h"
 #include "capture/recording_thread.h"
+#include "shared/recording_state.h"
 #include "tests/capture/run_command.h"
 #include "text/configuration_texts.h"
 

@@ -5,11 +5,11 @@
 // GoogleTest comes before Xlib, whose None and Bool macros it would trip over.
 #include <gtest/gtest.h>
 
-#include "text/configuration_texts.h"
 #include "capture/frame_geometry.h"
-#include "capture/recording_state.h"
 #include "capture/screen_grabber.h"
+#include "shared/recording_state.h"
 #include "tests/platform/ddraw_test_screen.h"
+#include "text/configuration_texts.h"
 
 #include <cstring>
 #include <vector>

@@ -49,6 +49,17 @@ fs::path makeFolder(const std::string& name, bool withCodec)
     return folder;
 }
 
+AlsaConfiguration::AlsaConfiguration(const std::string& sourceFile)
+{
+    const char* source = std::getenv("TRELVIK_SOURCE_DIR");
+    setenv("ALSA_CONFIG_PATH", (fs::path(source ? source : ".") / sourceFile).c_str(), 1);
+}
+
+AlsaConfiguration::~AlsaConfiguration()
+{
+    unsetenv("ALSA_CONFIG_PATH");
+}
+
 std::vector<fs::path> aviFiles(const fs::path& folder)
 {
     std::vector<fs::path> files;

@@ -37,6 +37,16 @@ bool pollUntil(const std::function<bool()>& condition);
 // build linked into it when withCodec: the folder a user starts Trelvik in.
 fs::path makeFolder(const std::string& name, bool withCodec = true);
 
+// ALSA_CONFIG_PATH set to a file of the source tree while this lives: the
+// ALSA configuration of the programs started meanwhile and of this process.
+class AlsaConfiguration {
+public:
+    explicit AlsaConfiguration(const std::string& sourceFile);
+    ~AlsaConfiguration();
+    AlsaConfiguration(const AlsaConfiguration&) = delete;
+    AlsaConfiguration& operator=(const AlsaConfiguration&) = delete;
+};
+
 // The AVI files in folder, sorted by name.
 std::vector<fs::path> aviFiles(const fs::path& folder);
 

@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "app/crec_dlg.h"
-#include "app/resource_ids.h"
-#include "capture/recording_state.h"
 #include "capture/recording_thread.h"
 #include "platform/framework/win_app.h"
 #include "platform/framework/window_calls.h"
+#include "shared/recording_state.h"
+#include "shared/resource_ids.h"
 #include "tests/e2e/e2e_driver.h"
 #include "tests/platform/avifile/avi_probe.h"
 #include "tests/platform/framework_test_support.h"
@@ -119,6 +119,35 @@ TEST_F(PanelRecording, StopBeforeTheFirstFrameGivesAFileWithAVideoStreamAndNoFra
         EXPECT_EQ(probe.exitCode, 0);
         EXPECT_EQ(probe.errors, "");
     }
+}
+
+// Sound asked for where there is no sound input: the recording goes ahead
+// without sound, and the sound box is unticked at Start so that the panel
+// shows what is being recorded.
+TEST_F(PanelRecording, WithoutASoundInputStartUnticksTheSoundBox)
+{
+    e2e::AlsaConfiguration noInput("tests/platform/wavein/no_capture.conf");
+    CrecDlg panel;
+    runWhileOpen(panel, [&] {
+        auto soundBox = [] {
+            return SendDlgItemMessageA(recordingState.dialogWindow, IDC_RECORD_SOUND, BM_GETCHECK, 0, 0);
+        };
+        ASSERT_EQ(soundBox(), BST_CHECKED) << "ticked as the panel starts";
+        press(panel, IDC_START);
+        EXPECT_EQ(soundBox(), BST_UNCHECKED);
+        EXPECT_EQ(recordingState.recordAudio, 0);
+        ASSERT_TRUE(waitUntil([&] { return caption(IDC_START) == "0:1"; }));
+        press(panel, IDC_STOP);
+        ASSERT_TRUE(waitUntil([] { return !recordingThreadActive(); }));
+        EXPECT_EQ(soundBox(), BST_UNCHECKED) << "the box stays as Start left it";
+        panel.EndDialog(IDCANCEL);
+    });
+    const auto files = e2e::aviFiles(folder);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(avi_test::run("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 " +
+                            avi_test::quoted(files[0])).out,
+              "video\n");
+    EXPECT_FALSE(avi_test::packets(files[0], "v").empty());
 }
 
 } // namespace

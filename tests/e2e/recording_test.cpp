@@ -2,7 +2,7 @@
 // on the harness's display with moving content, driven by keyboard and
 // mouse; the recordings read back with ffprobe and ffmpeg.
 
-#include "app/resource_ids.h"
+#include "shared/resource_ids.h"
 #include "tests/e2e/content_pattern.h"
 #include "tests/e2e/e2e_driver.h"
 #include "tests/platform/avifile/avi_index_reader.h"

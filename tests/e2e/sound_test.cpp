@@ -3,14 +3,13 @@
 // the panel starts, while the harness's sound server plays a steady 440 Hz
 // tone into the default input. And without any sound input: the same clicks
 // make a recording without sound, and nothing is said.
-#include "app/resource_ids.h"
+#include "shared/resource_ids.h"
 #include "tests/audio/recorded_sound.h"
 #include "tests/e2e/e2e_driver.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -35,15 +34,6 @@ void recordByClicks(Screen& screen, HWND panel, Program& trelvik, const std::fun
     screen.clickControl(panel, IDC_STOP);
     ASSERT_TRUE(pollUntil([&] { return !trelvik.recording(); }));
 }
-
-// ALSA_CONFIG_PATH for the programs started while this lives.
-struct AlsaConfiguration {
-    explicit AlsaConfiguration(const std::string& file)
-    {
-        setenv("ALSA_CONFIG_PATH", (std::string(TRELVIK_SOURCE_DIR) + "/" + file).c_str(), 1);
-    }
-    ~AlsaConfiguration() { unsetenv("ALSA_CONFIG_PATH"); }
-};
 
 } // namespace
 

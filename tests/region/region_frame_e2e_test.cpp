@@ -3,7 +3,7 @@
 // clicking through the hole, dragging an edge, and a recording of exactly
 // the inside of the frame, during which the frame stands still.
 
-#include "app/resource_ids.h"
+#include "shared/resource_ids.h"
 #include "tests/e2e/content_pattern.h"
 #include "tests/e2e/e2e_driver.h"
 #include "tests/platform/avifile/avi_probe.h"

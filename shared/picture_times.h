@@ -1,0 +1,23 @@
+// When the picture of a recording starts and ends, handed from the recording
+// engine's capture loop to the sound capture, which cuts the sound to it.
+// The moments are kept in nanoseconds of the monotonic clock that the sound
+// input stamps its frames with (wavein::monotonicNanoseconds), written with
+// release and read with acquire; kPictureTimeNotGiven until given.
+#pragma once
+
+#include "platform/framework/win_types.h"
+
+#include <atomic>
+#include <cstdint>
+#include <limits>
+
+constexpr std::int64_t kPictureTimeNotGiven = std::numeric_limits<std::int64_t>::min();
+
+// The moment of the picture's first frame.
+extern std::atomic<std::int64_t> pictureStartNs;
+// The end of the last frame's interval.
+extern std::atomic<std::int64_t> pictureEndNs;
+
+// Give the moments as readings of the capture clock (timeGetTime).
+void setPictureStart(DWORD captureClockTime);
+void setPictureEnd(DWORD captureClockTime);
