@@ -13,8 +13,8 @@
 // "finished"; then it ends at the end of its input. The file is written
 // into the current folder under the program's own name ("YYYY-MM-DD
 // HH-MM-SS.avi").
-#include "capture/recording_state.h"
 #include "capture/recording_thread.h"
+#include "shared/recording_state.h"
 #include "text/configuration_texts.h"
 
 #include <chrono>
