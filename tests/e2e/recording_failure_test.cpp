@@ -31,16 +31,23 @@ using namespace e2e;
 using namespace std::chrono_literals;
 
 // What every recording must be: every frame decodes and the file was
-// completed (its legacy index lists what the stream's own index lists).
+// completed (its legacy index lists what the stream's own index lists). A
+// full disk may leave no room for the legacy index: then the stream's own
+// index, which is written in place, is the file's index.
 // The number of frames.
-std::size_t checkRecording(const fs::path& file, const Screen& screen, const char* videoChunkId)
+std::size_t checkRecording(const fs::path& file, const Screen& screen, const char* videoChunkId,
+                           bool mayLackLegacyIndex = false)
 {
     SCOPED_TRACE(file.filename().string());
     EXPECT_EQ(avi_test::decodeErrors(file), "");
     const avi_test::DecodedVideo decoded = avi_test::decodeVideo(file, screen.width(), screen.height());
     EXPECT_EQ(decoded.errors, "");
     const std::size_t indexed = avi_test::standardIndex(file, videoChunkId[1] - '0').size();
-    EXPECT_EQ(avi_test::legacyIndex(file, videoChunkId).size(), indexed) << "the file was completed";
+    const std::size_t legacy = avi_test::legacyIndex(file, videoChunkId).size();
+    if (!mayLackLegacyIndex || legacy != 0)
+        EXPECT_EQ(legacy, indexed) << "the file was completed";
+    std::printf("%s: %zu frames decoded, %zu indexed, %zu in the legacy index\n",
+                file.filename().c_str(), decoded.frames.size(), indexed, legacy);
     return decoded.frames.size();
 }
 
@@ -147,11 +154,12 @@ TEST(RecordingFiles, TwoRecordingsOpenedInOneSecondBothSurvive)
 
         const std::vector<fs::path> files = aviFiles(session.folder);
         ASSERT_EQ(files.size(), 2u);
-        const std::string first = files[0].filename().string();
-        const std::string base = first.substr(0, first.size() - 4);
-        if (files[1].filename() != base + " (2).avi") {
+        // " (2)" sorts before ".avi".
+        const std::string later = files[0].filename().string();
+        const std::string earlier = files[1].filename().string();
+        if (later != earlier.substr(0, earlier.size() - 4) + " (2).avi") {
             std::printf("attempt %d: the two recordings opened in different seconds (%s, %s)\n", attempt,
-                        first.c_str(), files[1].filename().c_str());
+                        earlier.c_str(), later.c_str());
             continue;
         }
         for (const fs::path& file : files)
@@ -220,7 +228,7 @@ TEST(RecordingFailures, ADiskThatFillsUpEndsTheRecordingWithAMessageAndKeepsWhat
 
     std::vector<fs::path> files = aviFiles(folder);
     ASSERT_EQ(files.size(), 1u);
-    const std::size_t frames = checkRecording(files[0], screen, "01dc");
+    const std::size_t frames = checkRecording(files[0], screen, "01dc", true);
     std::printf("frames kept from before the disk was full: %zu\n", frames);
     EXPECT_GE(frames, 30u) << "two seconds at 15 frames a second";
     EXPECT_FALSE(avi_test::audioBytes(files[0]).empty());
