@@ -2,8 +2,9 @@
 // which ends the program, and during a recording, which goes on.
 #pragma once
 
-// Shows text in a message box with an OK button and, once it is closed,
-// ends the program with exit code 0.
+// Abandons the recording's file (removed when it holds nothing yet), shows
+// text in a message box with an OK button and, once it is closed, ends the
+// program with exit code 1.
 [[noreturn]] void failAudioStart(const char* text);
 
 // Tells the user, in a message box that nobody waits for, that the sound

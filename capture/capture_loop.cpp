@@ -4,6 +4,7 @@
 #include "capture/frame_pacing.h"
 #include "capture/screen_grabber.h"
 #include "capture/video_stream.h"
+#include "capture/write_failure.h"
 #include "platform/framework/clock.h"
 #include "platform/framework/worker_thread.h"
 #include "shared/picture_times.h"
@@ -32,11 +33,15 @@ bool stopSeen()
 UINT frameWriterThread(LPVOID job)
 {
     const auto* frame = static_cast<const FrameJob*>(job);
-    // A failed write is not reported; the recording goes on.
-    avifile::AVIStreamWrite(videoStream, frame->frameNumber, 1,
-                            frameBuffer + static_cast<std::size_t>(frame->slot) * frameSize,
-                            static_cast<LONG>(videoFormat.biSizeImage), avifile::AVIIF_KEYFRAME,
-                            nullptr, nullptr);
+    // The first failed write (of this frame, or of the sound before it, as
+    // the file then refuses every write) ends the recording.
+    const HRESULT result = avifile::AVIStreamWrite(
+        videoStream, frame->frameNumber, 1, frameBuffer + static_cast<std::size_t>(frame->slot) * frameSize,
+        static_cast<LONG>(videoFormat.biSizeImage), avifile::AVIIF_KEYFRAME, nullptr, nullptr);
+    if (result == avifile::AVIERR_OK)
+        noteFrameWritten(frame->frameNumber);
+    else
+        noteWriteFailure(result);
     writerBusy.fetch_sub(1, std::memory_order_release);
     return 0;
 }

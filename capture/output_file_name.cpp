@@ -19,3 +19,10 @@ std::string makeOutputFileName()
     return formatOutputFileName(LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                                           local.tm_hour, local.tm_min, local.tm_sec});
 }
+
+std::string outputFileCandidate(const std::string& base, int attempt)
+{
+    if (attempt <= 1)
+        return base + ".avi";
+    return base + " (" + std::to_string(attempt) + ").avi";
+}

@@ -19,3 +19,8 @@ std::string formatOutputFileName(const LocalTime& time);
 
 // The base name for the local time now.
 std::string makeOutputFileName();
+
+// The name of the attempt-th try at a file for base: "base.avi" first
+// (attempt 1), then "base (2).avi", "base (3).avi", ... for names already
+// taken.
+std::string outputFileCandidate(const std::string& base, int attempt);

@@ -5,8 +5,12 @@
 #include "capture/output_file_name.h"
 #include "capture/record_video.h"
 #include "capture/recording_failure.h"
+#include "capture/write_failure.h"
+#include "capture/write_failure_message.h"
 #include "platform/avifile/avifile.h"
+#include "capture/frame_pacing.h"
 #include "platform/framework/clock.h"
+#include "platform/framework/message_box.h"
 #include "platform/framework/timers.h"
 #include "platform/framework/window_calls.h"
 #include "platform/framework/worker_thread.h"
@@ -17,7 +21,9 @@
 #include "text/decode_text.h"
 
 #include <atomic>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 using namespace avifile;
 
@@ -49,6 +55,28 @@ CaptureRect chooseCaptureRect()
     return withEvenSize(rect);
 }
 
+// Names already taken are tried no further than this.
+constexpr int kMostNameAttempts = 999;
+
+// Creates the recording's file under the local time's name, or the first
+// free "name (n).avi" when that is taken: an existing file is never
+// replaced. The file's name, or empty when none could be created.
+std::string createOutputFile()
+{
+    const std::string base = makeOutputFileName();
+    for (int attempt = 1; attempt <= kMostNameAttempts; ++attempt) {
+        std::string name = outputFileCandidate(base, attempt);
+        if (AVIFileOpenA(&recordingState.aviFile, name.c_str(), OF_WRITE | OF_CREATE, nullptr) ==
+            AVIERR_OK)
+            return name;
+        // Anything of that name, a dangling link too, makes it taken.
+        std::error_code error;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(name, error)))
+            break;
+    }
+    return {};
+}
+
 void waitForSound()
 {
     recordingState.audioHandshake.store(0, std::memory_order_release);
@@ -67,12 +95,12 @@ UINT recordingThread(LPVOID)
     recordingState.captureWidth = rect.width;
     recordingState.captureHeight = rect.height;
 
-    const std::string fileName = makeOutputFileName() + ".avi";
     AVIFileInit();
-    if (AVIFileOpenA(&recordingState.aviFile, fileName.c_str(), OF_WRITE | OF_CREATE, nullptr) !=
-        AVIERR_OK)
+    const std::string fileName = createOutputFile();
+    if (fileName.empty())
         failRecording(decodeText("xebvsgegmsmtrzpqntabamafhoafzitxjhstcfntufqedckrthzbxqocaiscuajfvvpfpfaltrnocwtlngnmtkwldkialkkijlfftyhuwxzcqjvxchdvxfftcvjrfvpmatvw", 0x3A71));
 
+    resetWriteRecord();
     const bool withSound = recordingState.recordAudio != 0;
     if (withSound)
         startAudioCapture();
@@ -80,14 +108,27 @@ UINT recordingThread(LPVOID)
     if (withSound)
         waitForSound();
 
-    if (recordingState.aviFile)
-        AVIFileRelease(recordingState.aviFile);
+    // A failed write of either stream, or of the file's completion.
+    int errorNumber = 0;
+    HRESULT failure = AVIFileWriteError(recordingState.aviFile, &errorNumber);
+    if (failure == AVIERR_OK)
+        failure = writeFailure();
+    const HRESULT completed = AVIFileRelease(recordingState.aviFile);
+    if (failure == AVIERR_OK)
+        failure = completed;
+    recordingState.aviFile = nullptr;
     AVIFileExit();
 
     platform::SetDlgItemTextA(recordingState.dialogWindow, IDC_STOP,
                               decodeText("lzireqnfgydh", 0x5C2E).c_str());
     platform::SetDlgItemTextA(recordingState.dialogWindow, IDC_START,
                               decodeText("teauasgfteaz", 0x91D3).c_str());
+    // The panel is idle again when the user learns why it stopped.
+    if (failure != AVIERR_OK) {
+        const std::uint32_t seconds =
+            frameTimeMs(framesWritten(), recordingState.framesPerSecond) / 1000;
+        platform::AfxMessageBox(writeFailureMessage(fileName, failure, errorNumber, seconds).c_str(), MB_OK, 0);
+    }
     threadActive.store(false, std::memory_order_release);
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unistd.h>
 
 namespace avifile {
 
@@ -46,11 +47,17 @@ HRESULT AviWriter::create(const char* path)
 {
     if (!sink_.create(path))
         return AVIERR_FILEOPEN;
+    path_ = path;
     end_ = fileHeadSize;
     firstRiffSize_ = static_cast<DWORD>(end_ - 8);
     firstMoviSize_ = 4;
     lastCheckpoint_ = std::chrono::steady_clock::now();
-    return writeHead();
+    // A disk already full leaves no empty file behind.
+    if (HRESULT result = writeHead(); result != AVIERR_OK) {
+        discard();
+        return result;
+    }
+    return AVIERR_OK;
 }
 
 HRESULT AviWriter::addStream(const AVISTREAMINFOA& info, int* number)
@@ -306,6 +313,10 @@ HRESULT AviWriter::checkpointIfDue()
     auto now = std::chrono::steady_clock::now();
     if (now - lastCheckpoint_ < checkpointInterval)
         return AVIERR_OK;
+    // A file removed from its folder (or with its folder) takes writes that
+    // no one will ever read: that is a failed write too.
+    if (!sink_.linked())
+        return AVIERR_FILEWRITE;
     return checkpoint();
 }
 
@@ -413,6 +424,18 @@ HRESULT AviWriter::finish()
     if (!sink_.close() && result == AVIERR_OK)
         result = AVIERR_FILEWRITE;
     return result;
+}
+
+bool AviWriter::holdsData() const
+{
+    return std::any_of(tracks_.begin(), tracks_.end(),
+                       [](const Track& track) { return track.length > 0 || track.bytes > 0; });
+}
+
+void AviWriter::discard()
+{
+    sink_.close();
+    ::unlink(path_.c_str());
 }
 
 } // namespace avifile

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace avifile {
@@ -34,7 +35,8 @@ public:
 
     AviWriter();
 
-    // Creates (or truncates) the file and writes an empty head.
+    // Creates a new file (never over an existing one) and writes an empty
+    // head. A file created but not given its head is removed again.
     HRESULT create(const char* path);
     // Adds a stream numbered in creation order.
     HRESULT addStream(const AVISTREAMINFOA& info, int* number);
@@ -53,6 +55,13 @@ public:
     HRESULT checkpoint();
     // Final checkpoint, legacy index, close. Returns the first failure.
     HRESULT finish();
+    // True once any stream has written a chunk.
+    bool holdsData() const;
+    // Closes the file and removes it from its folder.
+    void discard();
+    // The system's error number (errno) of the last failed file operation;
+    // ENOENT when the file was found removed from its folder.
+    int errorNumber() const { return sink_.lastError(); }
 
 private:
     // Write state of one stream.
@@ -85,6 +94,7 @@ private:
     int videoStream() const;
 
     FileSink sink_;
+    std::string path_;
     std::vector<StreamHead> heads_;
     std::vector<Track> tracks_;
     std::vector<std::byte> headBuffer_;       // fileHeadSize bytes, reused

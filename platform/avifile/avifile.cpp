@@ -5,8 +5,12 @@
 #include "platform/avifile/avi_writer.h"
 #include "platform/avifile/video_compressor.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace avifile {
 
@@ -17,6 +21,10 @@ struct AviFile {
     // is freed when the last one goes.
     int references = 1;
     bool completed = false;
+    // The first failed write to the disk and its errno; written under the
+    // lock, read without it.
+    std::atomic<HRESULT> writeError{AVIERR_OK};
+    std::atomic<int> errorNumber{0};
 };
 
 struct AviStream {
@@ -29,14 +37,70 @@ struct AviStream {
 
 namespace {
 
+// The files not yet freed, for completing them when the process ends. Lock
+// order: this list, then a file's own lock.
+std::mutex openFilesMutex;
+std::vector<AviFile*> openFiles;
+
+// Completes the files that were neither released nor abandoned. Runs in
+// exit(), while other threads may still write: each file is completed under
+// its lock, after which their writes are refused.
+void completeOpenFiles()
+{
+    std::lock_guard list(openFilesMutex);
+    for (AviFile* file : openFiles) {
+        std::lock_guard lock(file->mutex);
+        if (file->completed)
+            continue;
+        file->completed = true;
+        file->writer.finish();
+    }
+}
+
+void registerOpenFile(AviFile* file)
+{
+    static std::once_flag atExit;
+    std::call_once(atExit, [] { std::atexit(completeOpenFiles); });
+    std::lock_guard list(openFilesMutex);
+    openFiles.push_back(file);
+}
+
+void unregisterOpenFile(AviFile* file)
+{
+    std::lock_guard list(openFilesMutex);
+    openFiles.erase(std::remove(openFiles.begin(), openFiles.end(), file), openFiles.end());
+}
+
 // Drops one reference on the file; the caller holds the file's lock,
 // which is given up here. Frees the file after the last one.
 void dropReference(AviFile* file, std::unique_lock<std::mutex>& lock)
 {
     bool last = --file->references == 0;
     lock.unlock();
-    if (last)
+    if (last) {
+        unregisterOpenFile(file);
         delete file;
+    }
+}
+
+// Keeps the file's first failed write to the disk; the caller holds the
+// file's lock. Returns result.
+HRESULT noteResult(AviFile* file, HRESULT result)
+{
+    if (result == AVIERR_FILEWRITE && file->writeError.load(std::memory_order_relaxed) == AVIERR_OK) {
+        file->errorNumber.store(file->writer.errorNumber(), std::memory_order_relaxed);
+        file->writeError.store(result, std::memory_order_release);
+    }
+    return result;
+}
+
+// What a call that would change the file meets first: a completed file, or
+// one whose disk failed. The caller holds the file's lock.
+HRESULT refusal(const AviFile* file)
+{
+    if (file->completed)
+        return AVIERR_READONLY;
+    return file->writeError.load(std::memory_order_relaxed);
 }
 
 HRESULT writeCompressed(AviStream* stream, LONG start, const void* buffer, LONG bufferSize,
@@ -109,6 +173,7 @@ HRESULT AVIFileOpenA(PAVIFILE* file, const char* fileName, UINT mode, const void
     if (HRESULT result = opened->writer.create(fileName); result != AVIERR_OK)
         return result;
     *file = opened.release();
+    registerOpenFile(*file);
     return AVIERR_OK;
 }
 
@@ -125,6 +190,33 @@ HRESULT AVIFileRelease(PAVIFILE file)
     return result;
 }
 
+HRESULT AVIFileAbandon(PAVIFILE file)
+{
+    if (!file)
+        return AVIERR_BADHANDLE;
+    std::unique_lock lock(file->mutex);
+    if (file->completed)
+        return AVIERR_BADHANDLE;
+    file->completed = true;
+    HRESULT result = AVIERR_OK;
+    if (file->writer.holdsData())
+        result = file->writer.finish();
+    else
+        file->writer.discard();
+    dropReference(file, lock);
+    return result;
+}
+
+HRESULT AVIFileWriteError(PAVIFILE file, int* errorNumber)
+{
+    if (!file)
+        return AVIERR_BADHANDLE;
+    HRESULT result = file->writeError.load(std::memory_order_acquire);
+    if (errorNumber)
+        *errorNumber = result == AVIERR_OK ? 0 : file->errorNumber.load(std::memory_order_relaxed);
+    return result;
+}
+
 HRESULT AVIFileCreateStreamA(PAVIFILE file, PAVISTREAM* stream, AVISTREAMINFOA* info)
 {
     if (!stream)
@@ -133,10 +225,11 @@ HRESULT AVIFileCreateStreamA(PAVIFILE file, PAVISTREAM* stream, AVISTREAMINFOA* 
     if (!file || !info)
         return AVIERR_BADPARAM;
     std::lock_guard lock(file->mutex);
-    if (file->completed)
-        return AVIERR_READONLY;
+    if (HRESULT refused = refusal(file); refused != AVIERR_OK)
+        return refused;
     int number = 0;
-    if (HRESULT result = file->writer.addStream(*info, &number); result != AVIERR_OK)
+    if (HRESULT result = noteResult(file, file->writer.addStream(*info, &number));
+        result != AVIERR_OK)
         return result;
     *stream = new AviStream{file, number, nullptr, info->dwRate, info->dwScale};
     ++file->references;
@@ -175,18 +268,20 @@ HRESULT AVIStreamSetFormat(PAVISTREAM stream, LONG position, const void* format,
         return AVIERR_BADPARAM;
     if (position != 0)
         return AVIERR_UNSUPPORTED;
-    std::lock_guard lock(stream->file->mutex);
-    AviWriter& writer = stream->file->writer;
-    if (stream->file->completed)
-        return AVIERR_READONLY;
+    AviFile* file = stream->file;
+    std::lock_guard lock(file->mutex);
+    AviWriter& writer = file->writer;
+    if (HRESULT refused = refusal(file); refused != AVIERR_OK)
+        return refused;
     if (!stream->compressor)
-        return writer.setFormat(stream->number, format, static_cast<std::size_t>(formatSize));
+        return noteResult(file, writer.setFormat(stream->number, format,
+                                                 static_cast<std::size_t>(formatSize)));
     VideoCompressor& compressor = *stream->compressor;
     if (HRESULT result = compressor.begin(format, static_cast<std::size_t>(formatSize));
         result != AVIERR_OK)
         return result;
     const auto& stored = compressor.outputFormat();
-    return writer.setFormat(stream->number, stored.data(), stored.size());
+    return noteResult(file, writer.setFormat(stream->number, stored.data(), stored.size()));
 }
 
 HRESULT AVIStreamWrite(PAVISTREAM stream, LONG start, LONG samples, const void* buffer,
@@ -201,14 +296,15 @@ HRESULT AVIStreamWrite(PAVISTREAM stream, LONG start, LONG samples, const void* 
     if (!stream || start < 0 || samples < 0 || bufferSize < 0 || (bufferSize > 0 && !buffer))
         return AVIERR_BADPARAM;
     std::lock_guard lock(stream->file->mutex);
-    if (stream->file->completed)
-        return AVIERR_READONLY;
+    if (HRESULT refused = refusal(stream->file); refused != AVIERR_OK)
+        return refused;
     HRESULT result;
     if (stream->compressor) {
         result = writeCompressed(stream, start, buffer, bufferSize, &samplesDone, &bytesDone);
     } else {
         result = writePlain(stream, start, buffer, bufferSize, flags, &samplesDone, &bytesDone);
     }
+    noteResult(stream->file, result);
     if (samplesWritten)
         *samplesWritten = samplesDone;
     if (bytesWritten)
@@ -225,7 +321,7 @@ HRESULT AVIStreamRelease(PAVISTREAM stream)
     // Ends the compression and closes the compressor.
     delete stream;
     // What the stream wrote is indexed on disk before the caller goes on.
-    HRESULT result = file->completed ? AVIERR_OK : file->writer.checkpoint();
+    HRESULT result = file->completed ? AVIERR_OK : noteResult(file, file->writer.checkpoint());
     dropReference(file, lock);
     return result;
 }

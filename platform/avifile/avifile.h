@@ -131,8 +131,16 @@ struct AVICOMPRESSOPTIONS {
 void AVIFileInit();
 void AVIFileExit();
 
-// Opens a file. Only writing is supported: OF_WRITE | OF_CREATE creates the
-// file or truncates an existing one. handler must be null.
+// Opens a file. Only writing is supported: OF_WRITE | OF_CREATE creates a
+// new file. An existing file of that name is never replaced or truncated:
+// the open fails with AVIERR_FILEOPEN and leaves it as it is. A file that is
+// created but cannot be given its first head (a full disk) is removed
+// again: AVIERR_FILEWRITE. handler must be null.
+//
+// A file still open when the process ends through exit() (also Xlib's end
+// of a program whose display went away) is completed first, as
+// AVIFileRelease does, so that its headers and indexes cover everything
+// written to it.
 HRESULT AVIFileOpenA(PAVIFILE* file, const char* fileName, UINT mode, const void* handler);
 
 // Completes the file (final headers, indexes, idx1) and closes it. Returns
@@ -140,6 +148,21 @@ HRESULT AVIFileOpenA(PAVIFILE* file, const char* fileName, UINT mode, const void
 // before stays readable. Streams not yet released can still be released
 // afterwards, but no longer written.
 HRESULT AVIFileRelease(PAVIFILE file);
+
+// Ends the file of a recording that could not be set up: a file that holds
+// no data is closed and removed from its folder; one that does is completed
+// as AVIFileRelease does. Streams are then as after AVIFileRelease.
+HRESULT AVIFileAbandon(PAVIFILE file);
+
+// The file's first failed write to the disk (full, I/O error, or the file
+// found removed from its folder, which is checked about once a second):
+// AVIERR_OK while there has been none, else the error, with the system's
+// error number (errno; ENOENT for a removed file) in *errorNumber when that
+// is not null. From that failure on the file takes no more data: every
+// write, stream and format is refused with that error, so that what it
+// holds ends at the last good write and is completed from there. Does not
+// wait for calls on the file that are under way; any thread.
+HRESULT AVIFileWriteError(PAVIFILE file, int* errorNumber);
 
 // Adds a stream; streams are numbered in the order they are created, which
 // may happen after other streams already wrote data. A fourth stream is
@@ -166,8 +189,9 @@ HRESULT AVIMakeCompressedStream(PAVISTREAM* compressed, PAVISTREAM source,
 // with AVIIF_KEYFRAME on a plain stream, and those the codec made on a
 // compressed one. On a stream with a sample size the bytes are appended in
 // order, whatever start and samples say. AVIERR_FILEWRITE: the disk took
-// the data or its index only in part (full, I/O error); what was written
-// before stays readable. samplesWritten and bytesWritten may be null.
+// the data or its index only in part (full, I/O error), or the file was
+// removed; what was written before stays readable, and the file takes no
+// more (AVIFileWriteError). samplesWritten and bytesWritten may be null.
 HRESULT AVIStreamWrite(PAVISTREAM stream, LONG start, LONG samples, const void* buffer,
                        LONG bufferSize, DWORD flags, LONG* samplesWritten, LONG* bytesWritten);
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace avifile {
@@ -14,9 +15,22 @@ FileSink::~FileSink()
 
 bool FileSink::create(const char* path)
 {
-    fd_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd_ = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     error_ = fd_ < 0 ? errno : 0;
     return fd_ >= 0;
+}
+
+bool FileSink::linked()
+{
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) {
+        error_ = errno;
+        return false;
+    }
+    if (status.st_nlink > 0)
+        return true;
+    error_ = ENOENT;
+    return false;
 }
 
 bool FileSink::writeAt(std::uint64_t offset, const iovec* pieces, int count)

@@ -17,8 +17,12 @@ public:
     FileSink& operator=(const FileSink&) = delete;
     ~FileSink();
 
-    // Creates the file or truncates an existing one.
+    // Creates a new file; an existing file of that name (or any other entry,
+    // a link included) is left as it is and the call fails with EEXIST.
     bool create(const char* path);
+    // False once the file has no name left in any folder (it, or its
+    // folder, was removed): what is written then reaches no one.
+    bool linked();
     // Writes the pieces one after another at offset; all or failure.
     bool writeAt(std::uint64_t offset, const iovec* pieces, int count);
     bool writeAt(std::uint64_t offset, const void* data, std::size_t size);

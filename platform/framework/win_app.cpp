@@ -4,6 +4,7 @@
 
 #include "platform/framework/win_app.h"
 
+#include "platform/framework/display_lost.h"
 #include "platform/framework/qt_x11.h"
 #include "platform/framework/window_command_filter.h"
 #include "platform/x11/error_trap.h"
@@ -54,6 +55,7 @@ Application::Application(int& argc, char** argv)
     // window closes: the panel may be hidden while a message box closes.
     QApplication::setQuitOnLastWindowClosed(false);
     x11::installErrorHandler();
+    endOnLostDisplay();
     if (Display* display = qtDisplay()) {
         filter_ = std::make_unique<WindowCommandFilter>(display);
         app_->installNativeEventFilter(filter_.get());

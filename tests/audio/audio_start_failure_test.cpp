@@ -1,5 +1,6 @@
 // When the sound input cannot be used as a recording starts, a message box
-// says so and, once it is closed, the program ends with exit code 0. Each
+// says so and, once it is closed, the program ends with exit code 1 and
+// leaves no empty recording behind. Each
 // case runs in a child process of its own with an ALSA configuration that
 // has no sound input, or one that refuses 16-bit PCM.
 #include "audio/wave_capture.h"
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -29,16 +31,21 @@ public:
     BOOL InitInstance() override { return FALSE; }
 } testApp;
 
+std::string recordingPath()
+{
+    const char* dir = std::getenv("HARNESS_DIR");
+    return std::string(dir ? dir : "/tmp") + "/failure.avi";
+}
+
 // In the child: a recording's file is open when the sound starts on a
 // worker thread; the message box's text is printed as it is answered, and
 // the events are handled until the program ends.
 [[noreturn]] void startSoundWith(const char* alsaConfiguration)
 {
     setenv("ALSA_CONFIG_PATH", (std::string(TRELVIK_SOURCE_DIR) + "/" + alsaConfiguration).c_str(), 1);
-    const char* dir = std::getenv("HARNESS_DIR");
     avifile::AVIFileInit();
-    avifile::AVIFileOpenA(&recordingState.aviFile, (std::string(dir ? dir : "/tmp") + "/failure.avi").c_str(),
-                          avifile::OF_WRITE | avifile::OF_CREATE, nullptr);
+    avifile::AVIFileOpenA(&recordingState.aviFile, recordingPath().c_str(), avifile::OF_WRITE | avifile::OF_CREATE,
+                          nullptr);
     support::answerNextMessageBox([](QMessageBox* box) {
         std::fprintf(stderr, "box: [%s]\n", box->text().toUtf8().constData());
     });
@@ -50,19 +57,21 @@ public:
 
 } // namespace
 
-TEST(AudioStartFailure, NoSoundInputShowsNotFindWaveInAndEndsWithCode0)
+TEST(AudioStartFailure, NoSoundInputShowsNotFindWaveInAndEndsWithCode1)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(startSoundWith("tests/platform/wavein/no_capture.conf"), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(startSoundWith("tests/platform/wavein/no_capture.conf"), ::testing::ExitedWithCode(1),
                 "box: \\[Not Find WaveIn\\]");
+    EXPECT_FALSE(std::filesystem::exists(recordingPath()));
 }
 
-TEST(AudioStartFailure, AnInputThatRefusesTheFormatShowsTheOpenErrorAndEndsWithCode0)
+TEST(AudioStartFailure, AnInputThatRefusesTheFormatShowsTheOpenErrorAndEndsWithCode1)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The text ends in a backslash and the letter n, not a line break.
-    EXPECT_EXIT(startSoundWith("tests/audio/refusing_input.conf"), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(startSoundWith("tests/audio/refusing_input.conf"), ::testing::ExitedWithCode(1),
                 "box: \\[open waveIn err!\\\\n\\]");
+    EXPECT_FALSE(std::filesystem::exists(recordingPath()));
 }
 
 int main(int argc, char** argv)

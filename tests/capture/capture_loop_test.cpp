@@ -7,6 +7,7 @@
 #include "capture/frame_geometry.h"
 #include "capture/screen_grabber.h"
 #include "capture/video_stream.h"
+#include "capture/write_failure.h"
 #include "platform/framework/clock.h"
 #include "platform/framework/worker_thread.h"
 #include "shared/picture_times.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -36,6 +38,7 @@ struct FakeWorld {
     DWORD writerMs = 0; // 0: a writer is done as soon as it starts
     bool threadsFail = false;
     int stopAtGrab = 1; // raise stopRequested during this grab (1 = the first)
+    std::size_t failFromWrite = SIZE_MAX; // writes from this one on (0 = the first) fail
 
     // What happened.
     int clockReadings = 0;
@@ -45,6 +48,8 @@ struct FakeWorld {
     int overlaps = 0; // a slot or the job touched while a writer used it
     std::vector<DWORD> pictureStarts;
     std::vector<DWORD> pictureEnds;
+    std::vector<std::int32_t> framesNoted;
+    std::vector<HRESULT> failuresNoted;
 
     // The writer thread that has been started and has not yet finished.
     platform::AFX_THREADPROC writer = nullptr;
@@ -187,6 +192,16 @@ TEST_F(CaptureLoopTest, FramesAreWrittenWhenNoWriterThreadStarts)
     EXPECT_TRUE(world.pictureEnds.empty());
 }
 
+TEST_F(CaptureLoopTest, EachWriteReportsWhatItStoredOrHowItFailed)
+{
+    world.failFromWrite = 2;
+    world.stopAtGrab = 4;
+    runCaptureLoop();
+    EXPECT_EQ(world.framesNoted, (std::vector<std::int32_t>{0, 1}));
+    EXPECT_EQ(world.failuresNoted,
+              (std::vector<HRESULT>{avifile::AVIERR_FILEWRITE, avifile::AVIERR_FILEWRITE}));
+}
+
 TEST_F(CaptureLoopTest, NumbersRunOnAcrossTheClockWrap)
 {
     recordingState.framesPerSecond = 25;
@@ -259,5 +274,15 @@ HRESULT avifile::AVIStreamWrite(PAVISTREAM, LONG start, LONG samples, const void
 {
     int slot = static_cast<int>((static_cast<const BYTE*>(buffer) - frameBuffer) / frameSize);
     world.writes.push_back(Write{start, samples, slot, bufferSize, flags});
-    return 0;
+    return world.writes.size() > world.failFromWrite ? avifile::AVIERR_FILEWRITE : avifile::AVIERR_OK;
+}
+
+void noteFrameWritten(std::int32_t frameNumber)
+{
+    world.framesNoted.push_back(frameNumber);
+}
+
+void noteWriteFailure(HRESULT result)
+{
+    world.failuresNoted.push_back(result);
 }

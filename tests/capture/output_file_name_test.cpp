@@ -26,3 +26,11 @@ TEST(OutputFileName, NowHasTheFileNameShape)
     EXPECT_TRUE(std::regex_match(name, std::regex(R"(\d{4}-\d\d-\d\d [0-2]\d-[0-5]\d-[0-6]\d)")))
         << name;
 }
+
+TEST(OutputFileName, NamesTakenGetTheNextNumber)
+{
+    const std::string base = "2024-03-05 14-07-09";
+    EXPECT_EQ(outputFileCandidate(base, 1), "2024-03-05 14-07-09.avi");
+    EXPECT_EQ(outputFileCandidate(base, 2), "2024-03-05 14-07-09 (2).avi");
+    EXPECT_EQ(outputFileCandidate(base, 10), "2024-03-05 14-07-09 (10).avi");
+}

@@ -305,10 +305,15 @@ TEST(AviFile, WritesOnAFullDiskFailAndTheFileSoFarStaysReadable)
     }
     EXPECT_GT(failures, 0) << "the disk never filled";
     EXPECT_GT(framesWritten, 10);
+    int errorNumber = 0;
+    EXPECT_EQ(AVIFileWriteError(file, &errorNumber), AVIERR_FILEWRITE);
+    EXPECT_EQ(errorNumber, ENOSPC);
     audio.release();
     AVIStreamRelease(video);
-    // Completing the file needs room it does not have: not reported as done.
-    EXPECT_NE(AVIFileRelease(file), AVIERR_OK);
+    // Nothing was added after the failure, so the legacy index fits where
+    // the refused frame's bytes had begun: the file is completed.
+    EXPECT_EQ(AVIFileRelease(file), AVIERR_OK);
+    EXPECT_EQ(legacyIndex(path, "01dc").size(), static_cast<std::size_t>(framesWritten));
 
     // Every frame and every byte of sound whose write succeeded is there.
     auto decoded = decodeVideo(path, side, side);

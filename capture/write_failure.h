@@ -1,0 +1,28 @@
+// How a recording ends when its file cannot be written: the frame writer
+// notes the first failed write and asks the panel to stop as the Stop
+// button does; once the file is completed, the recording thread tells the
+// user what happened and how much the file holds.
+#pragma once
+
+#include "platform/framework/win_types.h"
+
+#include <cstdint>
+
+// Forgets the previous recording's failure and frames. Recording thread,
+// before the capture loop.
+void resetWriteRecord();
+
+// A frame stored at frameNumber. Frame writer.
+void noteFrameWritten(std::int32_t frameNumber);
+
+// A write that failed with result. The first one of a recording asks the
+// panel for Stop (or raises stopRequested itself when there is no panel).
+// AVIERR_READONLY, a file completed under the writer because the process is
+// ending, is not a failure of the recording. Frame writer.
+void noteWriteFailure(HRESULT result);
+
+// The first failure noted, AVIERR_OK when none.
+HRESULT writeFailure();
+
+// Frames in the file: one past the last frame stored, 0 when none.
+std::int32_t framesWritten();
