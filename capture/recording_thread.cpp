@@ -31,9 +31,22 @@ namespace {
 
 std::atomic<bool> threadActive{false};
 
-// The region frame's class and title; its tracking timer is timer 1.
+// The region frame's class and title; its tracking timer is timer 1, every
+// 10 ms.
 constexpr const char* kFrameName = "selectrecwd";
 constexpr UINT_PTR kFrameTrackingTimer = 1;
+constexpr UINT kFrameTrackingPeriodMs = 10;
+
+// Stop restarts the frame's timer on the user-interface thread, which is
+// also where the timer is stopped here. A Stop handled before that stop
+// found the timer running and left it so; its flag, raised before, shows
+// now, and the timer is restarted here, so that the frame never stays
+// frozen. A Stop handled after restarts the timer itself.
+void unfreezeIfStopped(HWND frame)
+{
+    if (recordingState.stopRequested.load(std::memory_order_acquire) != 0)
+        platform::SetTimer(frame, kFrameTrackingTimer, kFrameTrackingPeriodMs);
+}
 
 // The whole screen, or the hole inside the capture region frame when there
 // is one, whose edge tracking is stopped for the recording.
@@ -51,6 +64,7 @@ CaptureRect chooseCaptureRect()
         RECT outer{};
         if (platform::GetWindowRect(frame, &outer))
             rect = captureRectInsideFrame(outer);
+        unfreezeIfStopped(frame);
     }
     return withEvenSize(rect);
 }

@@ -26,7 +26,9 @@ constexpr int frameStartWidth = 600;
 constexpr int frameStartHeight = 400;
 
 // The edge the cursor was on at the last tick, and the edge being dragged.
-// They outlive a frame: a new frame starts with what the last one left.
+// A drag holds the pointer (SetCapture) from the press on an edge until the
+// button's release, wherever that happens, or until the frame closes; the
+// hover edge outlives a frame.
 extern FrameEdge hoverEdge;
 extern FrameEdge dragEdge;
 

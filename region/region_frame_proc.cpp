@@ -23,10 +23,20 @@ LRESULT regionFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         trackFrameEdges(window);
         return 0;
     case WM_LBUTTONDOWN:
-        if (hoverEdge != EdgeNone)
+        // The pointer is held for the drag, so that its release ends the
+        // drag wherever it happens; the ticks may lag behind a fast pointer
+        // or the drag limit may hold the edge back, leaving it off the band.
+        if (hoverEdge != EdgeNone) {
             dragEdge = hoverEdge;
+            SetCapture(window);
+        }
         return 0;
     case WM_LBUTTONUP:
+        dragEdge = EdgeNone;
+        ReleaseCapture();
+        return 0;
+    case WM_CAPTURECHANGED:
+        // The hold ended some other way (the frame closing): so does the drag.
         dragEdge = EdgeNone;
         return 0;
     }

@@ -91,8 +91,10 @@ struct DDSURFACEDESC {
 class IDirectDrawSurface {
 public:
     // Copies sourceRect of source (the whole source when null) to (x, y) of
-    // this surface. A rectangle that is not wholly inside the source or the
-    // destination is refused with DDERR_INVALIDRECT and nothing is copied.
+    // this surface. A rectangle that is not wholly inside the destination is
+    // refused with DDERR_INVALIDRECT and nothing is copied. From the screen,
+    // a rectangle that reaches beyond the screen's edges copies its
+    // on-screen part, and the rest of it comes out black.
     virtual HRESULT BltFast(DWORD x, DWORD y, IDirectDrawSurface* source, RECT* sourceRect,
                             DWORD flags) = 0;
     // A drawing context on the surface's pixels, until ReleaseDC.

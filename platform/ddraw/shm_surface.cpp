@@ -1,6 +1,7 @@
 #include "platform/ddraw/shm_surface.h"
 
 #include "platform/ddraw/primary_surface.h"
+#include "platform/ddraw/screen_part.h"
 #include "platform/x11/error_trap.h"
 
 #include <X11/Xutil.h>
@@ -15,17 +16,18 @@ namespace {
 // X image sizes are 16-bit quantities.
 constexpr int kMaxSide = 32767;
 
-// A blit copies only whole rectangles: the source rectangle must lie inside
-// the source and, placed at (x, y), inside the destination.
-bool blitFits(const RECT& r, DWORD x, DWORD y, int sourceWidth, int sourceHeight,
-              int destWidth, int destHeight)
+// The source rectangle, placed at (x, y), must lie inside the destination.
+bool blitFits(const RECT& r, DWORD x, DWORD y, int destWidth, int destHeight)
 {
-    if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom)
-        return false;
-    if (r.right > sourceWidth || r.bottom > sourceHeight)
+    if (r.left >= r.right || r.top >= r.bottom)
         return false;
     return static_cast<long long>(x) + (r.right - r.left) <= destWidth &&
            static_cast<long long>(y) + (r.bottom - r.top) <= destHeight;
+}
+
+bool onScreen(const RECT& r, int screenWidth, int screenHeight)
+{
+    return r.left >= 0 && r.top >= 0 && r.right <= screenWidth && r.bottom <= screenHeight;
 }
 
 } // namespace
@@ -121,7 +123,7 @@ HRESULT ShmSurface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* source, RECT* 
         return DDERR_SURFACEBUSY;
     const ScreenConnection& screen = primary->screen();
     RECT r = sourceRect ? *sourceRect : RECT{0, 0, screen.width, screen.height};
-    if (!blitFits(r, x, y, screen.width, screen.height, image_->width, image_->height))
+    if (!blitFits(r, x, y, image_->width, image_->height))
         return DDERR_INVALIDRECT;
     // The server fills the whole image from one request, so the rectangle
     // must cover the surface exactly.
@@ -129,12 +131,36 @@ HRESULT ShmSurface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* source, RECT* 
         r.bottom - r.top != image_->height)
         return DDERR_UNSUPPORTED;
     x11::ErrorTrap trap(screen_->display);
-    Status ok = XShmGetImage(screen_->display, screen.root, image_, r.left, r.top, AllPlanes);
+    const bool ok = onScreen(r, screen.width, screen.height)
+                        ? XShmGetImage(screen_->display, screen.root, image_, r.left, r.top, AllPlanes)
+                        : readPartlyOnScreen(screen, r);
     // The screen may have shrunk since it was measured: the server refuses
     // and the surface keeps what it held.
     if (trap.failed() || !ok)
         return DDERR_SURFACELOST;
     return DD_OK;
+}
+
+// A rectangle reaching beyond the screen, such as a capture frame dragged
+// partly off it: the server gives only what is on the screen, so that part
+// is read into the start of the surface's memory, at the pitch of an image
+// of its width, and then laid out in place with the rest black.
+bool ShmSurface::readPartlyOnScreen(const ScreenConnection& screen, const RECT& r)
+{
+    const ScreenPart part = onScreenPart(r, screen.width, screen.height);
+    XImage packed = *image_;
+    if (!part.empty()) {
+        packed.width = part.width;
+        packed.height = part.height;
+        packed.bytes_per_line = (part.width * image_->bits_per_pixel + image_->bitmap_pad - 1) /
+                                image_->bitmap_pad * (image_->bitmap_pad / 8);
+        if (!XShmGetImage(screen_->display, screen.root, &packed, part.screenLeft, part.screenTop,
+                          AllPlanes))
+            return false;
+    }
+    placeOnBlack(reinterpret_cast<unsigned char*>(image_->data), image_->bytes_per_line,
+                 image_->height, part, packed.bytes_per_line, image_->bits_per_pixel / 8);
+    return true;
 }
 
 HRESULT ShmSurface::GetDC(HDC* dc)

@@ -31,6 +31,7 @@ private:
     explicit ShmSurface(std::shared_ptr<ScreenConnection> screen);
     ~ShmSurface() override;
     HRESULT attach(int width, int height);
+    bool readPartlyOnScreen(const ScreenConnection& screen, const RECT& r);
 
     std::shared_ptr<ScreenConnection> screen_;
     XShmSegmentInfo segment_{};

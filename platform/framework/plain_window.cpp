@@ -100,10 +100,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         // The X server hands a release to the window that saw the press;
-        // only one over the window's region is this window's.
+        // only one over the window's region is this window's, unless the
+        // window holds the capture.
         const QPoint at = event->position().toPoint();
         const bool overWindow = mask().isEmpty() ? rect().contains(at) : mask().contains(at);
-        if (event->button() == Qt::LeftButton && overWindow)
+        if (event->button() == Qt::LeftButton && (overWindow || GetCapture() == handle_))
             deliver(WM_LBUTTONUP, 0, pointParam(event));
     }
 
@@ -142,6 +143,7 @@ private:
 
 // User-interface thread only.
 std::map<HWND, PlainWindow*> plainWindows;
+HWND captureHolder = 0;
 
 PlainWindow* plainWindow(HWND handle)
 {
@@ -153,6 +155,21 @@ void sendSize(WindowObject& window, const QSize& size)
 {
     window.windowProc(WM_SIZE, SIZE_RESTORED,
                       MAKELPARAM(static_cast<WORD>(size.width()), static_cast<WORD>(size.height())));
+}
+
+// Takes the capture from its holder, if any, and tells it who has it now.
+void dropCapture(HWND newHolder)
+{
+    const HWND holder = captureHolder;
+    if (!holder)
+        return;
+    captureHolder = 0;
+    PlainWindow* plain = plainWindow(holder);
+    if (!plain)
+        return;
+    if (!newHolder)
+        plain->releaseMouse();
+    plain->windowProc(WM_CAPTURECHANGED, 0, static_cast<LPARAM>(newHolder));
 }
 
 } // namespace
@@ -188,6 +205,8 @@ BOOL DestroyWindow(HWND window)
         PlainWindow* plain = plainWindow(window);
         if (!plain)
             return;
+        if (captureHolder == window)
+            dropCapture(0);
         plainWindows.erase(window);
         unregisterWindow(window);
         plain->destroyNow();
@@ -256,6 +275,37 @@ LONG SetWindowLongA(HWND window, int index, LONG value)
         }
     });
     return previous;
+}
+
+HWND SetCapture(HWND window)
+{
+    HWND previous = 0;
+    runOnUiThread([&] {
+        PlainWindow* plain = plainWindow(window);
+        if (!plain)
+            return;
+        previous = captureHolder;
+        if (previous == window)
+            return;
+        // Qt hands a grab over from one widget to the next by itself.
+        plain->grabMouse();
+        dropCapture(window);
+        captureHolder = window;
+    });
+    return previous;
+}
+
+BOOL ReleaseCapture()
+{
+    runOnUiThread([] { dropCapture(0); });
+    return TRUE;
+}
+
+HWND GetCapture()
+{
+    HWND holder = 0;
+    runOnUiThread([&] { holder = captureHolder; });
+    return holder;
 }
 
 BOOL UpdateWindow(HWND window)

@@ -10,8 +10,11 @@
 //   WM_LBUTTONDOWN (MK_LBUTTON, MAKELPARAM(x, y)) for a press, the second
 //                  press of a double click included
 //   WM_LBUTTONUP   (0, MAKELPARAM(x, y)) for a release over the window's
-//                  region: the window never captures the mouse, so a release
-//                  elsewhere is not its message
+//                  region, or anywhere while the window holds the mouse
+//                  capture (x and y then may lie outside the window)
+//   WM_CAPTURECHANGED (0, the new holder or 0) when the window loses the
+//                  mouse capture: ReleaseCapture, SetCapture on another
+//                  window, or the window destroyed
 //   WM_TIMER       from its timers (timers.h)
 //   WM_CLOSE       when posted (PostMessageA)
 // A plain window is filled with its class background and gets no WM_PAINT.
@@ -61,7 +64,8 @@ constexpr WPARAM MK_LBUTTON = 0x0001;
 HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y,
                      int width, int height);
 
-// Destroys a plain window: its timers stop, its messages still queued are
+// Destroys a plain window: its timers stop, the mouse capture it holds is
+// released (WM_CAPTURECHANGED comes first), its messages still queued are
 // dropped, and it is gone from the screen and from every lookup when the
 // call returns. Safe inside the window's own procedure; called there for a
 // mouse message, the X window itself goes once that message is handled.
@@ -84,6 +88,19 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
 // returns the previous value.
 LONG GetWindowLongA(HWND window, int index);
 LONG SetWindowLongA(HWND window, int index, LONG value);
+
+// The mouse capture. While a shown window of ours holds it, the pointer is
+// grabbed from the X server (as a window manager grabs it for a move), so
+// that the button's release reaches this window wherever it happens, over
+// other clients' windows included. SetCapture returns the window that held
+// the capture before, or 0; that window gets WM_CAPTURECHANGED. 0 and no
+// change when window is not a window of ours.
+HWND SetCapture(HWND window);
+// Ends the capture, if a window holds it, and tells that window with
+// WM_CAPTURECHANGED. TRUE.
+BOOL ReleaseCapture();
+// The window that holds the capture, or 0.
+HWND GetCapture();
 
 // Paints a shown window of ours now rather than at the next round of
 // events. FALSE when the window is not one of ours.

@@ -1,7 +1,7 @@
 // The screen grabber on a virtual display, at the display's depth: known
 // pixels painted on the root window must arrive in a frame slot bottom row
 // first, the cursor where the pointer is less its hot spot, and a rectangle
-// that leaves the screen must keep the previous picture.
+// that leaves the screen must give its on-screen part with the rest black.
 // GoogleTest comes before Xlib, whose None and Bool macros it would trip over.
 #include <gtest/gtest.h>
 
@@ -166,22 +166,26 @@ TEST_F(ScreenGrabberTest, CursorLandsAtThePointerLessItsHotSpot)
     XFreePixmap(d, bits);
 }
 
-TEST_F(ScreenGrabberTest, RectangleOffTheScreenKeepsThePreviousPicture)
+TEST_F(ScreenGrabberTest, RectangleReachingOffTheScreenGivesItsOnScreenPartAndBlack)
 {
     ASSERT_NO_FATAL_FAILURE(open(CaptureRect{100, 50, 64, 32}));
-    screen.fill(100, 50, 64, 32, red);
-    grabFrame(0);
-    ASSERT_EQ(countInSlot(0, red), 64 * 32);
-
+    const std::uint32_t black = screen.pixel(0, 0, 0);
     screen.fill(0, 0, screen.width(), screen.height(), blue);
+    // Half of it beyond the right edge.
     captureSourceRect = RECT{screen.width() - 32, 50, screen.width() + 32, 82};
     grabFrame(1);
-    EXPECT_EQ(countInSlot(1, red), 64 * 32);
+    EXPECT_EQ(countInSlot(1, blue), 32 * 32);
+    EXPECT_EQ(countInSlot(1, black), 32 * 32);
+    EXPECT_EQ(captured(1, 31, 0), blue);
+    EXPECT_EQ(captured(1, 32, 31), black);
+    // Two columns and rows beyond the top-left corner.
     captureSourceRect = RECT{-2, -2, 62, 30};
     grabFrame(1);
-    EXPECT_EQ(countInSlot(1, red), 64 * 32);
+    EXPECT_EQ(countInSlot(1, blue), 62 * 30);
+    EXPECT_EQ(captured(1, 1, 5), black);
+    EXPECT_EQ(captured(1, 5, 1), black);
+    EXPECT_EQ(captured(1, 2, 2), blue);
 
-    // Back on the screen, the blit works again.
     captureSourceRect = RECT{100, 50, 164, 82};
     grabFrame(1);
     EXPECT_EQ(countInSlot(1, blue), 64 * 32);

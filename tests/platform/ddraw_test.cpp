@@ -1,6 +1,6 @@
 // The screen module loaded as the program loads it, on a virtual display:
-// its refusals, and that loading it leaves the program's own X error traps
-// working.
+// its refusals, blits of rectangles on and beyond the screen, and that
+// loading it leaves the program's own X error traps working.
 // GoogleTest comes before Xlib, whose None and Bool macros it would trip over.
 #include <gtest/gtest.h>
 
@@ -120,40 +120,69 @@ TEST_F(DDrawTest, LockDescribesTheSurfaceInTheScreensFormat)
     s->Release();
 }
 
-TEST_F(DDrawTest, BlitsOnlyWholeRectanglesOnTheScreen)
+TEST_F(DDrawTest, BlitsWholeRectanglesAndTheOnScreenPartOfThoseBeyondTheEdges)
 {
     const LONG w = screen.width(), h = screen.height();
-    screen.fill(0, 0, w, h, screen.pixel(0, 0, 255));
+    const std::uint32_t blue = screen.pixel(0, 0, 255), red = screen.pixel(255, 0, 0);
+    // Blue, with a red 2 x 2 mark by each edge, so that a misplaced part
+    // shows.
+    const RECT marks[] = {{w - 2, 20, w, 22}, {12, h - 2, 14, h}, {0, 20, 2, 22}, {w - 2, h - 2, w, h}};
+    screen.fill(0, 0, w, h, blue);
+    for (const RECT& m : marks)
+        screen.fill(m.left, m.top, m.right - m.left, m.bottom - m.top, red);
+    const auto expected = [&](LONG x, LONG y) {
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return 0u;
+        for (const RECT& m : marks)
+            if (x >= m.left && x < m.right && y >= m.top && y < m.bottom)
+                return red;
+        return blue;
+    };
     IDirectDrawSurface* s = offscreen(64, 32);
     ASSERT_NE(s, nullptr);
-    RECT inside{10, 10, 74, 42};
-    ASSERT_EQ(s->BltFast(0, 0, primary, &inside, DDBLTFAST_WAIT), DD_OK);
+    // Every pixel of the surface against what the rectangle r should give.
+    const auto mismatches = [&](const RECT& r) {
+        DDSURFACEDESC desc{};
+        desc.dwSize = sizeof desc;
+        EXPECT_EQ(s->Lock(nullptr, &desc, DDLOCK_READONLY, nullptr), DD_OK);
+        const auto* top = static_cast<const unsigned char*>(desc.lpSurface);
+        int wrong = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 64; ++x)
+                wrong += screen.at(top + y * desc.lPitch, x) != expected(r.left + x, r.top + y);
+        s->Unlock(nullptr);
+        return wrong;
+    };
 
-    screen.fill(0, 0, w, h, screen.pixel(255, 0, 0));
+    const RECT cases[] = {
+        {10, 10, 74, 42},             // on the screen
+        {w - 32, 10, w + 32, 42},     // beyond the right edge
+        {10, h - 16, 74, h + 16},     // the bottom
+        {-1, 10, 63, 42},             // the left
+        {w - 16, h - 8, w + 48, h + 24}, // a corner
+        {w + 10, 10, w + 74, 42},     // wholly off the screen: black
+        {w - 63, 0, w + 1, 32},       // one column off
+    };
+    for (const RECT& r : cases) {
+        RECT source = r;
+        EXPECT_EQ(s->BltFast(0, 0, primary, &source, DDBLTFAST_WAIT), DD_OK) << r.left << ", " << r.top;
+        EXPECT_EQ(mismatches(r), 0) << r.left << ", " << r.top;
+    }
+
+    RECT last{10, 10, 74, 42};
+    ASSERT_EQ(s->BltFast(0, 0, primary, &last, DDBLTFAST_WAIT), DD_OK);
+    screen.fill(0, 0, w, h, red);
     RECT refused[] = {
-        {w - 32, 10, w + 32, 42}, // leaves the screen on the right
-        {10, h - 16, 74, h + 16}, // below
-        {-1, 10, 63, 42},         // left
-        {10, 10, 75, 42},         // wider than the surface
-        {10, 10, 10, 42},         // empty
+        {10, 10, 75, 42}, // wider than the surface
+        {10, 10, 10, 42}, // empty
     };
     for (RECT& r : refused)
-        EXPECT_EQ(s->BltFast(0, 0, primary, &r, DDBLTFAST_WAIT), DDERR_INVALIDRECT) << r.left;
+        EXPECT_EQ(s->BltFast(0, 0, primary, &r, DDBLTFAST_WAIT), DDERR_INVALIDRECT) << r.right;
     // Smaller than the surface: not offered.
     RECT smaller{10, 10, 42, 42};
     EXPECT_EQ(s->BltFast(0, 0, primary, &smaller, DDBLTFAST_WAIT), DDERR_UNSUPPORTED);
-
-    // None of that changed the surface: it still holds the blue picture.
-    DDSURFACEDESC desc{};
-    desc.dwSize = sizeof desc;
-    ASSERT_EQ(s->Lock(nullptr, &desc, DDLOCK_READONLY, nullptr), DD_OK);
-    const auto* top = static_cast<const unsigned char*>(desc.lpSurface);
-    int blue = 0;
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 64; ++x)
-            blue += screen.at(top + y * desc.lPitch, x) == screen.pixel(0, 0, 255);
-    EXPECT_EQ(blue, 64 * 32);
-    s->Unlock(nullptr);
+    // None of that changed the surface.
+    EXPECT_EQ(mismatches(last), 0);
     s->Release();
 }
 

@@ -220,6 +220,56 @@ TEST(PlainWindow, ItsRegionShowsAndTakesClicksOnlyInsideIt)
     DestroyWindow(window);
 }
 
+TEST(PlainWindow, HoldsThePointerFromTheServerWhileItHasTheCapture)
+{
+    registerProbeClass("capturewindow");
+    probe::ClickTarget beneath(0, 0, 400, 300, 0x3050A0);
+    const auto last = [] { return received.empty() ? Message{} : received.back(); };
+    const auto makeWindow = [] {
+        return CreateWindowExA(unmanagedExStyle, "capturewindow", "capture", unmanagedStyle, 100, 100, 100, 100);
+    };
+    HWND window = makeWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(waitUntil([] { return probe::pixelAt(150, 150) == greenPixel; }));
+
+    EXPECT_EQ(SetCapture(0x7FFFFF0), 0u) << "not a window of ours";
+    EXPECT_EQ(GetCapture(), 0u);
+    EXPECT_EQ(SetCapture(window), 0u);
+    EXPECT_EQ(GetCapture(), window);
+    EXPECT_EQ(SetCapture(window), window) << "held already";
+    EXPECT_TRUE(waitUntil([] { return !probe::pointerFree(); }));
+    // Press and release over another client's window: both are this window's.
+    received.clear();
+    probe::clickAt(300, 250);
+    ASSERT_TRUE(waitUntil([&] { return last().message == WM_LBUTTONUP; }));
+    EXPECT_EQ(last().lParam, MAKELPARAM(200, 150));
+    EXPECT_EQ(beneath.presses(), 0);
+
+    received.clear();
+    EXPECT_TRUE(ReleaseCapture());
+    EXPECT_EQ(received, (std::vector<Message>{{WM_CAPTURECHANGED, 0, 0, true}}));
+    EXPECT_EQ(GetCapture(), 0u);
+    EXPECT_TRUE(waitUntil([] { return probe::pointerFree(); }));
+    probe::clickAt(300, 250);
+    EXPECT_TRUE(waitUntil([&] { return beneath.presses() == 1; }));
+
+    // Handed to another window: the first one learns who holds it now.
+    const HWND second = makeWindow();
+    ASSERT_NE(second, 0u);
+    SetCapture(window);
+    received.clear();
+    EXPECT_EQ(SetCapture(second), window);
+    EXPECT_EQ(received, (std::vector<Message>{{WM_CAPTURECHANGED, 0, static_cast<LPARAM>(second), true}}));
+    EXPECT_FALSE(probe::pointerFree());
+    // Destroyed while holding it: told first, and the pointer is free.
+    received.clear();
+    EXPECT_TRUE(DestroyWindow(second));
+    EXPECT_EQ(received, (std::vector<Message>{{WM_CAPTURECHANGED, 0, 0, true}}));
+    EXPECT_EQ(GetCapture(), 0u);
+    EXPECT_TRUE(waitUntil([] { return probe::pointerFree(); }));
+    DestroyWindow(window);
+}
+
 TEST(PlainWindow, APostedCloseDestroysItThroughTheDefaultProcessing)
 {
     registerProbeClass("closingwindow");

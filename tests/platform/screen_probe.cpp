@@ -49,6 +49,15 @@ void clickAt(int x, int y)
     releaseLeft();
 }
 
+bool pointerFree()
+{
+    Connection c;
+    const int result = XGrabPointer(c.display, DefaultRootWindow(c.display), False, ButtonPressMask, GrabModeAsync,
+                                    GrabModeAsync, None, None, CurrentTime);
+    XUngrabPointer(c.display, CurrentTime);
+    return result == GrabSuccess;
+}
+
 std::uint32_t pixelAt(int x, int y)
 {
     Connection c;

@@ -33,6 +33,10 @@ void pressLeft();
 void releaseLeft();
 void clickAt(int x, int y);
 
+// Whether another client could grab the pointer now: false while a client
+// holds it (an active grab, or a button held down).
+bool pointerFree();
+
 // 0xRRGGBB of a screen pixel (depth 24).
 std::uint32_t pixelAt(int x, int y);
 

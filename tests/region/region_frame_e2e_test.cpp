@@ -1,13 +1,16 @@
 // The capture region frame of the real program, driven with the mouse and
 // keyboard as a user drives it: unticking and ticking the full-screen box,
-// clicking through the hole, dragging an edge, and a recording of exactly
-// the inside of the frame, during which the frame stands still.
+// clicking through the hole, dragging an edge and letting go anywhere, and a
+// recording of exactly the inside of the frame, during which the frame
+// stands still and after which, however quickly Stop follows Start, it
+// follows drags again.
 
 #include "shared/resource_ids.h"
 #include "tests/e2e/content_pattern.h"
 #include "tests/e2e/e2e_driver.h"
 #include "tests/platform/avifile/avi_probe.h"
 #include "tests/platform/screen_probe.h"
+#include "tests/region/recorded_pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 namespace {
 
 using namespace e2e;
+using namespace recorded;
 using namespace std::chrono_literals;
 
 const std::string frameName = "selectrecwd";
@@ -54,24 +58,25 @@ void dragRightEdge(Screen& screen, HWND frame, int x)
     std::this_thread::sleep_for(500ms);
 }
 
-// 8-bit R, G, B at (x, y) of a decoded picture.
-Rgb pixelOf(const std::vector<std::uint8_t>& rgb, int width, int x, int y)
-{
-    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-    return Rgb{rgb[i], rgb[i + 1], rgb[i + 2]};
-}
+// Trelvik with its frame shown at the start place, sound off (no sound
+// server here).
+struct FrameSession {
+    explicit FrameSession(Screen& screen, const std::string& name) : folder(makeFolder(name)), trelvik(folder)
+    {
+        const HWND panel = screen.waitForPanel();
+        if (!panel)
+            return;
+        screen.clickControl(panel, IDC_RECORD_SOUND);
+        screen.clickControl(panel, IDC_FULL_SCREEN);
+        frame = screen.waitForWindow(frameName, frameName.c_str());
+        if (frame && !pollUntil([&] { return probe::serverRect(frame) == RECT{100, 100, 700, 500}; }))
+            frame = 0;
+    }
 
-bool near(Rgb seen, std::uint32_t want)
-{
-    const auto close = [](int a, int b) { return a > b - 24 && a < b + 24; };
-    return close(seen.r, static_cast<int>(want >> 16)) && close(seen.g, static_cast<int>((want >> 8) & 0xFF)) &&
-           close(seen.b, static_cast<int>(want & 0xFF));
-}
-
-std::string show(Rgb c)
-{
-    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
-}
+    fs::path folder;
+    Program trelvik;
+    HWND frame = 0;
+};
 
 TEST(RegionFrameByHand, MarksWhatIsRecordedAndStandsStillWhileRecording)
 {
@@ -178,6 +183,55 @@ TEST(RegionFrameByHand, MarksWhatIsRecordedAndStandsStillWhileRecording)
     // With the box ticked again the frame is gone.
     screen.clickControl(panel, IDC_FULL_SCREEN);
     EXPECT_TRUE(pollUntil([&] { return !screen.exists(frame); }));
+}
+
+TEST(RegionFrameByHand, ADragEndsWhereverTheButtonIsLetGo)
+{
+    Screen screen;
+    MovingContent bars(screen, true);
+    ASSERT_TRUE(bars.showing());
+    FrameSession session(screen, "region-release");
+    ASSERT_NE(session.frame, 0u) << session.trelvik.output();
+    const HWND frame = session.frame;
+
+    // The right edge dragged with the pointer below the frame, over the
+    // moving content's window, and let go there.
+    ASSERT_TRUE(restOnSideEdge(screen, 699, 300));
+    probe::pressLeft();
+    ASSERT_TRUE(pollUntil([&] { return probe::serverRect(frame).right == 704; }));
+    screen.movePointer(750, 600);
+    screen.movePointer(800, 650);
+    ASSERT_TRUE(pollUntil([&] { return probe::serverRect(frame) == RECT{100, 100, 805, 500}; }))
+        << testing::PrintToString(probe::serverRect(frame));
+    probe::releaseLeft();
+    std::this_thread::sleep_for(200ms);
+    // The pointer goes on; the frame stays.
+    screen.movePointer(900, 650);
+    screen.movePointer(600, 300);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(probe::serverRect(frame), (RECT{100, 100, 805, 500}));
+    EXPECT_TRUE(probe::pointerFree());
+}
+
+TEST(RegionFrameByHand, StartAndStopInQuickSuccessionNeverLeaveItFrozen)
+{
+    Screen screen;
+    MovingContent bars(screen, true);
+    ASSERT_TRUE(bars.showing());
+    FrameSession session(screen, "region-start-stop");
+    ASSERT_NE(session.frame, 0u) << session.trelvik.output();
+
+    // Each Stop comes a moment after its Start, often before the new
+    // recording has got to the frame.
+    for (int i = 0; i < 20; ++i) {
+        screen.key("ctrl+F9");
+        screen.key("ctrl+F10");
+        std::this_thread::sleep_for(50ms);
+        ASSERT_TRUE(pollUntil([&] { return !session.trelvik.recording(); })) << i;
+    }
+    EXPECT_FALSE(aviFiles(session.folder).empty()) << "recordings were made";
+    dragRightEdge(screen, session.frame, 800);
+    EXPECT_EQ(probe::serverRect(session.frame), (RECT{100, 100, 805, 500}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The capture region frame in this process on a display, driven with the
 // pointer as a user drives it: its place and shape, the sizing cursors over
-// its edges, dragging the edges, and the freeze while its timer is stopped.
+// its edges, dragging the edges (the pointer held from the press to the
+// release), and the freeze while its timer is stopped.
 
 #include <QApplication>
 #include <QTimer>
@@ -131,7 +132,7 @@ TEST_F(RegionFrame, ShowsTheSizingCursorOfTheEdgeUnderThePointer)
     EXPECT_EQ(frameRect(frame), (RECT{100, 100, 700, 500})) << "hovering moves nothing";
 }
 
-TEST_F(RegionFrame, AnEdgeFollowsThePointerUntilAReleaseOnTheBand)
+TEST_F(RegionFrame, AnEdgeFollowsThePointerUntilTheButtonIsReleasedAnywhere)
 {
     // A press on the outermost column of the right band moves the edge 4
     // pixels out at the next tick: to the pointer + 5.
@@ -144,8 +145,9 @@ TEST_F(RegionFrame, AnEdgeFollowsThePointerUntilAReleaseOnTheBand)
     // The shape follows the size: the new right band is green, the old one
     // is gone.
     EXPECT_TRUE(waitUntil([] { return probe::pixelAt(804, 300) == green && probe::pixelAt(697, 300) == desktop; }));
-    probe::releaseLeft(); // on the band: the drag ends
+    probe::releaseLeft(); // on the band
     ASSERT_TRUE(waitUntil([] { return dragEdge == EdgeNone; }));
+    EXPECT_TRUE(waitUntil([] { return probe::pointerFree(); }));
     probe::movePointer(850, 300);
     letTicksPass();
     EXPECT_EQ(frameRect(frame), (RECT{100, 100, 805, 500}));
@@ -155,21 +157,49 @@ TEST_F(RegionFrame, AnEdgeFollowsThePointerUntilAReleaseOnTheBand)
     probe::pressLeft();
     ASSERT_TRUE(waitUntil([&] { return frameRect(frame) == RECT{104, 100, 805, 500}; }));
     moveAndWait(300, 300, [&] { return frameRect(frame).left == 300; });
-    // Within 20 pixels of the right edge the step is skipped, not clamped,
-    // and a release there is over the hole: it does not end the drag.
+    // Within 20 pixels of the right edge the step is skipped, not clamped;
+    // a release there, over the hole, ends the drag all the same.
     probe::movePointer(790, 300);
-    probe::releaseLeft();
     letTicksPass();
     EXPECT_EQ(frameRect(frame), (RECT{300, 100, 805, 500}));
-    EXPECT_EQ(dragEdge, EdgeLeft);
-    // With the button up the edge still follows, until a release on the band
-    // (a click on the edge's own column, which a tick leaves where it is).
-    moveAndWait(500, 300, [&] { return frameRect(frame).left == 500; });
-    probe::clickAt(500, 300);
+    probe::releaseLeft();
     ASSERT_TRUE(waitUntil([] { return dragEdge == EdgeNone; }));
     probe::movePointer(400, 300);
     letTicksPass();
-    EXPECT_EQ(frameRect(frame), (RECT{500, 100, 805, 500}));
+    EXPECT_EQ(frameRect(frame), (RECT{300, 100, 805, 500}));
+
+    // The top edge dragged with the pointer off to the side, over the desktop
+    // beneath, and let go there.
+    moveAndWait(400, 101, [] { return hoverEdge == EdgeTop; });
+    probe::pressLeft();
+    ASSERT_TRUE(waitUntil([] { return dragEdge == EdgeTop; }));
+    moveAndWait(900, 150, [&] { return frameRect(frame).top == 150; });
+    EXPECT_FALSE(probe::pointerFree()) << "held while dragging";
+    probe::releaseLeft();
+    ASSERT_TRUE(waitUntil([] { return dragEdge == EdgeNone; }));
+    EXPECT_TRUE(waitUntil([] { return probe::pointerFree(); }));
+    probe::movePointer(900, 250);
+    letTicksPass();
+    EXPECT_EQ(frameRect(frame), (RECT{300, 150, 805, 500}));
+    EXPECT_EQ(beneath.presses(), 0);
+}
+
+TEST_F(RegionFrame, ClosingItMidDragEndsTheDragAndFreesThePointer)
+{
+    moveAndWait(699, 300, [] { return hoverEdge == EdgeRight; });
+    probe::pressLeft();
+    ASSERT_TRUE(waitUntil([] { return dragEdge == EdgeRight; }));
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(waitUntil([] { return findFrame() == 0; }));
+    EXPECT_EQ(dragEdge, EdgeNone);
+    probe::releaseLeft();
+    EXPECT_TRUE(waitUntil([] { return probe::pointerFree(); }));
+    // The next frame stays at its start place, wherever the pointer goes.
+    ASSERT_TRUE(createRegionFrame());
+    frame = findFrame();
+    probe::movePointer(900, 600);
+    letTicksPass();
+    EXPECT_EQ(frameRect(frame), (RECT{100, 100, 700, 500}));
 }
 
 TEST_F(RegionFrame, StandsStillWhileItsTimerIsStopped)
