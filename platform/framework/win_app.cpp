@@ -6,8 +6,11 @@
 
 #include "platform/framework/display_lost.h"
 #include "platform/framework/qt_x11.h"
+#include "platform/framework/ui_thread.h"
 #include "platform/framework/window_command_filter.h"
+#include "platform/framework/worker_thread.h"
 #include "platform/x11/error_trap.h"
+#include "platform/x11/global_hotkeys.h"
 
 #include <X11/Xlib.h>
 
@@ -62,8 +65,15 @@ Application::Application(int& argc, char** argv)
     }
 }
 
+// The threads of the layer end before the application and the statics do.
+// Workers may still ask the user-interface thread for calls until their
+// routines return, so it handles events meanwhile; then their threads are
+// joined, teardown and all.
 Application::~Application()
 {
+    pumpEventsUntil([] { return !workerThreadsRunning(); }, 10);
+    joinWorkerThreads();
+    x11::endHotKeys();
     if (filter_)
         app_->removeNativeEventFilter(filter_.get());
 }

@@ -39,7 +39,9 @@ const char* AfxGetAppName();
 // Owns the Qt application and the framework's process-wide set-up: the
 // application name, X errors that never end the process, the receiver of
 // window commands from other processes. One per process, on the thread that
-// becomes the user-interface thread.
+// becomes the user-interface thread. Its end waits for the worker threads
+// to end and ends the hotkey thread, so that none of them meets the
+// application or a static being destroyed.
 class Application {
 public:
     Application(int& argc, char** argv);

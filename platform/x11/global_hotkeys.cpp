@@ -2,14 +2,18 @@
 
 #include "platform/x11/error_trap.h"
 #include "platform/x11/hotkey_keys.h"
+#include "platform/x11/thread_jobs.h"
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <poll.h>
 #include <unistd.h>
 
-#include <condition_variable>
+#include <fcntl.h>
+
+#include <cerrno>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -28,10 +32,27 @@ struct Registration {
 // other threads hand it jobs and wait for their results.
 class HotKeyService {
 public:
-    static HotKeyService* instance()
+    // Opens the connection and starts the thread; null when the display
+    // cannot be reached or the thread cannot start.
+    static HotKeyService* create()
     {
-        // Lives until the process ends; its thread is detached.
-        static HotKeyService* service = create();
+        installErrorHandler();
+        Display* display = XOpenDisplay(nullptr);
+        if (!display)
+            return nullptr;
+        auto* service = new HotKeyService(display);
+        if (pipe2(service->wake_, O_CLOEXEC) != 0) {
+            XCloseDisplay(display);
+            delete service;
+            return nullptr;
+        }
+        try {
+            service->thread_ = std::thread(&HotKeyService::loop, service);
+        } catch (const std::system_error&) {
+            service->closeAll();
+            delete service;
+            return nullptr;
+        }
         return service;
     }
 
@@ -44,37 +65,54 @@ public:
     BOOL registerKey(HWND window, int id, UINT modifiers, UINT virtualKey)
     {
         BOOL result = FALSE;
-        runOnThread([&] { result = grab(window, id, modifierMask(modifiers), virtualKey); });
+        jobs_.run([&] { result = grab(window, id, modifierMask(modifiers), virtualKey); });
         return result;
     }
 
     BOOL unregisterKey(HWND window, int id)
     {
         BOOL result = FALSE;
-        runOnThread([&] { result = ungrab(window, id); });
+        jobs_.run([&] { result = ungrab(window, id); });
         return result;
     }
 
-private:
-    static HotKeyService* create()
+    // Ends the thread and closes the connection; later calls fail. Closing
+    // the wake pipe's writing end is what the thread waits for.
+    void end()
     {
-        installErrorHandler();
-        Display* display = XOpenDisplay(nullptr);
-        if (!display)
-            return nullptr;
-        auto* service = new HotKeyService(display);
-        if (pipe(service->wake_) != 0) {
-            XCloseDisplay(display);
-            delete service;
-            return nullptr;
-        }
-        std::thread(&HotKeyService::loop, service).detach();
-        return service;
+        jobs_.end();
+        ::close(wake_[1]);
+        wake_[1] = -1;
+        thread_.join();
+        closeAll();
     }
 
+private:
     explicit HotKeyService(Display* display)
         : display_(display), root_(DefaultRootWindow(display)), lockMasks_(lockVariants(display))
     {
+    }
+
+    void closeAll()
+    {
+        for (int& fd : wake_) {
+            if (fd >= 0)
+                ::close(fd);
+            fd = -1;
+        }
+        XCloseDisplay(display_);
+        display_ = nullptr;
+    }
+
+    // One byte into the pipe rouses the thread's poll.
+    bool wake()
+    {
+        const char byte = 1;
+        ssize_t written;
+        do
+            written = ::write(wake_[1], &byte, 1);
+        while (written < 0 && errno == EINTR);
+        return written == 1;
     }
 
     // The modifier combinations of Caps Lock and Num Lock that a grab must
@@ -98,19 +136,6 @@ private:
             variants.push_back(numLock | LockMask);
         }
         return variants;
-    }
-
-    void runOnThread(const std::function<void()>& job)
-    {
-        std::unique_lock lock(jobMutex_);
-        jobDone_.wait(lock, [&] { return job_ == nullptr || stopped_; });
-        if (stopped_)
-            return;
-        job_ = &job;
-        char byte = 1;
-        if (write(wake_[1], &byte, 1) != 1)
-            return;
-        jobDone_.wait(lock, [&] { return job_ != &job || stopped_; });
     }
 
     BOOL grab(HWND window, int id, unsigned int mask, UINT virtualKey)
@@ -170,18 +195,15 @@ private:
         }
     }
 
-    void runPendingJob()
+    // Empties the wake pipe; false once its writing end is closed.
+    bool drainWakes()
     {
         char buffer[16];
-        if (read(wake_[0], buffer, sizeof buffer) <= 0)
-            return;
-        std::lock_guard lock(jobMutex_);
-        if (job_) {
-            (*job_)();
-            XFlush(display_);
-            job_ = nullptr;
-        }
-        jobDone_.notify_all();
+        ssize_t got;
+        do
+            got = ::read(wake_[0], buffer, sizeof buffer);
+        while (got < 0 && errno == EINTR);
+        return got != 0;
     }
 
     void loop()
@@ -196,14 +218,15 @@ private:
             }
             if (poll(fds, 2, -1) < 0)
                 continue;
+            if ((fds[1].revents & (POLLIN | POLLHUP)) && !drainWakes())
+                break;  // end() closed the pipe
             if (fds[1].revents & POLLIN)
-                runPendingJob();
+                jobs_.runPending();
             if (fds[0].revents & (POLLERR | POLLHUP))
                 break;  // the display went away
         }
-        std::lock_guard lock(jobMutex_);
-        stopped_ = true;
-        jobDone_.notify_all();
+        // Whoever waits for a job, or comes later, is not held up.
+        jobs_.end();
     }
 
     Display* display_;
@@ -211,32 +234,58 @@ private:
     std::vector<unsigned int> lockMasks_;
     std::vector<Registration> registrations_;  // touched on the hotkey thread only
     int wake_[2] = {-1, -1};
-    std::mutex jobMutex_;
-    std::condition_variable jobDone_;
-    const std::function<void()>* job_ = nullptr;
-    bool stopped_ = false;
+    ThreadJobs jobs_{[this] { return wake(); }};
+    std::thread thread_;
     std::mutex handlerMutex_;
     HotKeyHandler handler_;
 };
+
+std::mutex serviceMutex;
+HotKeyService* theService = nullptr;
+bool serviceTried = false;
+
+// Made at the first use; it lives until endHotKeys, and its record until the
+// process ends, so that a caller holding it never meets freed memory.
+HotKeyService* hotKeyService()
+{
+    std::lock_guard lock(serviceMutex);
+    if (!serviceTried) {
+        serviceTried = true;
+        theService = HotKeyService::create();
+    }
+    return theService;
+}
 
 } // namespace
 
 void setHotKeyHandler(HotKeyHandler handler)
 {
-    if (auto* service = HotKeyService::instance())
+    if (auto* service = hotKeyService())
         service->setHandler(std::move(handler));
 }
 
 BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey)
 {
-    auto* service = HotKeyService::instance();
+    auto* service = hotKeyService();
     return service ? service->registerKey(window, id, modifiers, virtualKey) : FALSE;
 }
 
 BOOL UnregisterHotKey(HWND window, int id)
 {
-    auto* service = HotKeyService::instance();
+    auto* service = hotKeyService();
     return service ? service->unregisterKey(window, id) : FALSE;
+}
+
+void endHotKeys()
+{
+    HotKeyService* ending = nullptr;
+    {
+        std::lock_guard lock(serviceMutex);
+        serviceTried = true;
+        std::swap(ending, theService);
+    }
+    if (ending)
+        ending->end();
 }
 
 } // namespace x11

@@ -25,4 +25,8 @@ BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey);
 // Removes every hotkey with that window and id; FALSE when there was none.
 BOOL UnregisterHotKey(HWND window, int id);
 
+// Ends the hotkey thread and closes its connection, for the end of the
+// process: no press is handed on afterwards, and later registrations fail.
+void endHotKeys();
+
 } // namespace x11

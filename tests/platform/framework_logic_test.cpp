@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <fstream>
 #include <future>
+#include <string>
 #include <thread>
 
 using namespace platform;
@@ -41,6 +45,92 @@ TEST(WorkerThread, RunsTheRoutineWithItsParameterOnAnotherThread)
     ASSERT_TRUE(AfxBeginThread(recordThread, &probe));
     EXPECT_NE(ranOn.get(), std::this_thread::get_id());
     EXPECT_FALSE(AfxBeginThread(nullptr, nullptr));
+    joinWorkerThreads();
+}
+
+// A worker's thread goes on after its routine returns: its thread-local
+// objects are destroyed then. Joining waits for that too, so that nothing of
+// a worker still runs when the process destroys its statics.
+struct SlowTeardown {
+    std::atomic<bool>* done = nullptr;
+    ~SlowTeardown()
+    {
+        if (!done)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        done->store(true, std::memory_order_release);
+    }
+};
+
+thread_local SlowTeardown teardown;
+
+UINT workerWithTeardown(LPVOID parameter)
+{
+    teardown.done = static_cast<std::atomic<bool>*>(parameter);
+    return 0;
+}
+
+TEST(WorkerThread, JoiningWaitsForTheThreadsTeardown)
+{
+    std::atomic<bool> tornDown{false};
+    ASSERT_TRUE(AfxBeginThread(workerWithTeardown, &tornDown));
+    joinWorkerThreads();
+    EXPECT_TRUE(tornDown.load(std::memory_order_acquire));
+    EXPECT_FALSE(workerThreadsRunning());
+}
+
+UINT workerWaitingFor(LPVOID parameter)
+{
+    static_cast<std::atomic<bool>*>(parameter)->wait(false, std::memory_order_acquire);
+    return 0;
+}
+
+TEST(WorkerThread, RunningUntilItsRoutineReturns)
+{
+    std::atomic<bool> release{false};
+    ASSERT_TRUE(AfxBeginThread(workerWaitingFor, &release));
+    EXPECT_TRUE(workerThreadsRunning());
+    release.store(true, std::memory_order_release);
+    release.notify_all();
+    joinWorkerThreads();
+    EXPECT_FALSE(workerThreadsRunning());
+}
+
+long virtualSizeKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::stol(line.substr(7));
+    }
+    return -1;
+}
+
+UINT countRun(LPVOID parameter)
+{
+    auto* runs = static_cast<std::atomic<int>*>(parameter);
+    runs->fetch_add(1, std::memory_order_release);
+    runs->notify_all();
+    return 0;
+}
+
+// One short worker after another, as the frame writers run: the threads
+// that ended are joined as new ones start, so their stacks (8 MiB of
+// address space each) do not pile up over a long recording.
+TEST(WorkerThread, EndedWorkersDoNotAccumulate)
+{
+    std::atomic<int> runs{0};
+    const long before = virtualSizeKb();
+    constexpr int kWorkers = 300;
+    for (int i = 0; i < kWorkers; ++i) {
+        ASSERT_TRUE(AfxBeginThread(countRun, &runs));
+        runs.wait(i, std::memory_order_acquire);
+    }
+    const long grown = virtualSizeKb() - before;
+    joinWorkerThreads();
+    EXPECT_EQ(runs.load(), kWorkers);
+    EXPECT_LT(grown, 64 * 1024) << "KiB of address space after " << kWorkers << " workers";
 }
 
 TEST(DialogUnits, MulDivRoundsHalfAwayFromZero)

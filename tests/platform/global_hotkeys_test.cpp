@@ -3,6 +3,7 @@
 #include "platform/x11/global_atoms.h"
 #include "platform/x11/global_hotkeys.h"
 #include "platform/x11/hotkey_keys.h"
+#include "platform/x11/thread_jobs.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace x11;
@@ -45,6 +47,82 @@ TEST(HotKeyKeys, ModifiersAndFunctionKeys)
 }
 
 namespace {
+
+// A service thread as the hotkey thread runs one: woken by the hand-off, it
+// runs the pending job.
+class ServiceThread {
+public:
+    explicit ServiceThread(x11::ThreadJobs& jobs) : jobs_(jobs), thread_([this] { loop(); }) {}
+    ~ServiceThread()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            ending_ = true;
+        }
+        woken_.notify_all();
+        thread_.join();
+    }
+    bool wake()
+    {
+        std::lock_guard lock(mutex_);
+        ++wakes_;
+        woken_.notify_all();
+        return true;
+    }
+
+private:
+    void loop()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            woken_.wait(lock, [&] { return wakes_ > 0 || ending_; });
+            if (ending_)
+                return;
+            --wakes_;
+            lock.unlock();
+            jobs_.runPending();
+            lock.lock();
+        }
+    }
+
+    x11::ThreadJobs& jobs_;
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    int wakes_ = 0;
+    bool ending_ = false;
+    std::thread thread_;
+};
+
+TEST(ThreadJobs, AFailedWakeUpLeavesNothingBehind)
+{
+    ServiceThread* service = nullptr;
+    bool wakeWorks = false;
+    x11::ThreadJobs jobs([&] { return wakeWorks && service->wake(); });
+    ServiceThread thread(jobs);
+    service = &thread;
+
+    int ran = 0;
+    EXPECT_FALSE(jobs.run([&] { ++ran; }));
+    // The service thread, woken for whatever reason, finds no job of the
+    // caller that gave up: nothing runs on a job that is gone.
+    jobs.runPending();
+    EXPECT_EQ(ran, 0);
+
+    // The next caller is not held up by the failed one.
+    wakeWorks = true;
+    EXPECT_TRUE(jobs.run([&] { ++ran; }));
+    EXPECT_EQ(ran, 1);
+}
+
+TEST(ThreadJobs, AnEndedServiceReleasesItsCallers)
+{
+    x11::ThreadJobs jobs([] { return true; });  // woken, but nobody runs it
+    std::thread waiting([&] { EXPECT_FALSE(jobs.run([] { FAIL() << "ran after the end"; })); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    jobs.end();
+    waiting.join();
+    EXPECT_FALSE(jobs.run([] { FAIL() << "ran after the end"; }));
+}
 
 // Records hotkey presses and lets the test wait for the next one.
 struct Presses {
@@ -155,6 +233,21 @@ TEST_F(HotKeysOnDisplay, AGrabHeldByAnotherClientFails)
     EXPECT_TRUE(RegisterHotKey(kWindow, 1, MOD_CONTROL, F10));
     press({XK_Control_L}, XK_F10);
     EXPECT_EQ(presses_.waitFor(1), std::vector<int>{1});
+}
+
+// Last: the hotkey thread ends as at the end of the process. Nothing waits
+// for it afterwards and no press is handed on.
+TEST_F(HotKeysOnDisplay, EndedHotKeysFailAtOnceAndDeliverNothing)
+{
+    ASSERT_TRUE(RegisterHotKey(kWindow, 1, MOD_CONTROL, F9));
+    endHotKeys();
+    endHotKeys();  // a second end does nothing
+    EXPECT_FALSE(RegisterHotKey(kWindow, 2, MOD_CONTROL, F10));
+    EXPECT_FALSE(UnregisterHotKey(kWindow, 1));
+    press({XK_Control_L}, XK_F9);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::lock_guard lock(presses_.mutex);
+    EXPECT_TRUE(presses_.ids.empty());
 }
 
 } // namespace
