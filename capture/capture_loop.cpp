@@ -7,19 +7,21 @@
 #include "capture/screen_grabber.h"
 #include "capture/video_stream.h"
 #include "platform/framework/clock.h"
+#include "platform/framework/thread_flag.h"
 #include "platform/framework/worker_thread.h"
 
 namespace {
 
-bool writerRunning()
-{
-    return writerBusy.load(std::memory_order_acquire) != 0;
-}
-
+// Blocks until the writer has lowered writerBusy: it wakes the loop as its
+// last act, so the next frame is handed off as soon as the writer is done.
 void waitForWriter()
 {
-    while (writerRunning())
-        platform::Sleep(10);
+    for (;;) {
+        const std::int32_t busy = writerBusy.load(std::memory_order_acquire);
+        if (busy == 0)
+            return;
+        platform::waitWhileEqual(writerBusy, busy);
+    }
 }
 
 bool stopSeen()
@@ -38,6 +40,7 @@ UINT frameWriterThread(LPVOID job)
                             static_cast<LONG>(videoFormat.biSizeImage), avifile::AVIIF_KEYFRAME,
                             nullptr, nullptr);
     writerBusy.fetch_sub(1, std::memory_order_release);
+    platform::wakeWaiters(writerBusy);
     return 0;
 }
 
