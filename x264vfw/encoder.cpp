@@ -1,8 +1,19 @@
 #include "x264vfw/encoder.h"
 
+#include "x264vfw/effort_levels.h"
+
+#include <time.h>
+
 #include <cstring>
 
 namespace x264vfw {
+
+double Encoder::steadyMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 vfw::LRESULT Encoder::begin(const InputLayout& input, const EncoderSettings& settings)
 {
@@ -14,6 +25,10 @@ vfw::LRESULT Encoder::begin(const InputLayout& input, const EncoderSettings& set
         return vfw::ICERR_INTERNAL;
     // Read back what x264 made of the settings, so later changes start from it.
     x264_encoder_parameters(x264_, &params_);
+    normal_ = params_;
+    speed_ = settings.speed;
+    effort_.start(effortLevelCount(settings.speed),
+                  1000.0 * params_.i_fps_den / static_cast<double>(params_.i_fps_num));
 
     converter_.allocate(input, settings.fullRange);
     x264_picture_init(&picture_);
@@ -41,6 +56,7 @@ void Encoder::changeRateFactor(double rateFactor)
     if (!x264_)
         return;
     params_.rc.f_rf_constant = static_cast<float>(rateFactor);
+    normal_.rc.f_rf_constant = params_.rc.f_rf_constant;
     x264_encoder_reconfig(x264_, &params_);
 }
 
@@ -48,6 +64,7 @@ EncodedFrame Encoder::encode(const void* frame, bool forceKeyFrame, void* out, s
 {
     if (!x264_)
         return {vfw::ICERR_ERROR, 0, false};
+    const double started = clock_();
     converter_.convert(static_cast<const std::uint8_t*>(frame));
     picture_.i_type = forceKeyFrame ? X264_TYPE_IDR : X264_TYPE_AUTO;
 
@@ -58,11 +75,23 @@ EncodedFrame Encoder::encode(const void* frame, bool forceKeyFrame, void* out, s
     ++picture_.i_pts;
     if (bytes <= 0 || nalCount <= 0)
         return {vfw::ICERR_INTERNAL, 0, false};
+    followEffort(clock_() - started, produced.b_keyframe != 0);
     if (static_cast<std::size_t>(bytes) > capacity)
         return {vfw::ICERR_MEMORY, 0, false};
     // The payloads of one frame's units lie one after another in memory.
     std::memcpy(out, nals[0].p_payload, static_cast<std::size_t>(bytes));
     return {vfw::ICERR_OK, static_cast<vfw::DWORD>(bytes), produced.b_keyframe != 0};
+}
+
+void Encoder::followEffort(double ms, bool keyFrame)
+{
+    const int before = effort_.level();
+    const int level = effort_.took(ms, keyFrame);
+    if (level == before)
+        return;
+    // Takes effect from the next frame.
+    applyEffortLevel(normal_, speed_, level, params_);
+    x264_encoder_reconfig(x264_, &params_);
 }
 
 } // namespace x264vfw
