@@ -4,9 +4,17 @@
 
 #include <time.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace x264vfw {
+
+namespace {
+
+constexpr int kMaxQp = 51;  // of 8-bit H.264
+
+} // namespace
 
 double Encoder::steadyMs()
 {
@@ -39,7 +47,44 @@ vfw::LRESULT Encoder::begin(const InputLayout& input, const EncoderSettings& set
         picture_.img.i_stride[i] = converter_.planeStride(i);
     }
     picture_.i_pts = 0;
+    preRoll();
     return vfw::ICERR_OK;
+}
+
+// An encoder's first two frames cost many times a later one (at 1920x1080
+// some 350 and 170 ms against 20): its frame buffers are allocated and
+// touched for the first time and its threads get going. They are paid here,
+// before the caller's clock starts, by compressing a key frame and a frame
+// predicted from it of a plain grey picture and throwing them away. Their
+// quantisers are fixed at what the rate factor gives to a key frame and to
+// a predicted frame, so the rate control does not learn from the grey
+// picture and the caller's first frames are coded as they would have been;
+// the caller's first frame is a key frame whatever it asks for, as nothing
+// before it is in the stream.
+void Encoder::preRoll()
+{
+    const auto lumaBytes = static_cast<std::size_t>(picture_.img.i_stride[0]) * params_.i_height;
+    const std::size_t chromaBytes = lumaBytes / 4;
+    std::memset(picture_.img.plane[0], 126, lumaBytes);
+    std::memset(picture_.img.plane[1], 128, chromaBytes);
+    std::memset(picture_.img.plane[2], 128, chromaBytes);
+    const double rateFactor = params_.rc.f_rf_constant;
+    const double keyOffset = 6 * std::log2(std::max(params_.rc.f_ip_factor, 1.0f));
+    const struct {
+        int type;
+        double qp;
+    } frames[] = {{X264_TYPE_IDR, rateFactor - keyOffset}, {X264_TYPE_P, rateFactor}};
+    for (const auto& frame : frames) {
+        picture_.i_type = frame.type;
+        picture_.i_qpplus1 = std::clamp(static_cast<int>(std::lround(frame.qp)), 1, kMaxQp) + 1;
+        x264_nal_t* nals = nullptr;
+        int nalCount = 0;
+        x264_picture_t produced;
+        x264_encoder_encode(x264_, &nals, &nalCount, &picture_, &produced);
+        ++picture_.i_pts;
+    }
+    picture_.i_qpplus1 = X264_QP_AUTO;
+    firstFrame_ = true;
 }
 
 void Encoder::end()
@@ -66,7 +111,8 @@ EncodedFrame Encoder::encode(const void* frame, bool forceKeyFrame, void* out, s
         return {vfw::ICERR_ERROR, 0, false};
     const double started = clock_();
     converter_.convert(static_cast<const std::uint8_t*>(frame));
-    picture_.i_type = forceKeyFrame ? X264_TYPE_IDR : X264_TYPE_AUTO;
+    picture_.i_type = forceKeyFrame || firstFrame_ ? X264_TYPE_IDR : X264_TYPE_AUTO;
+    firstFrame_ = false;
 
     x264_nal_t* nals = nullptr;
     int nalCount = 0;

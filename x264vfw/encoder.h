@@ -30,7 +30,8 @@ public:
     Encoder& operator=(const Encoder&) = delete;
     ~Encoder() { end(); }
 
-    // Opens the encoder and allocates everything a frame needs.
+    // Opens the encoder and allocates everything a frame needs, then runs
+    // its first, slow compressions on a picture of its own (see preRoll).
     vfw::LRESULT begin(const InputLayout& input, const EncoderSettings& settings);
     void end();
     bool running() const { return x264_ != nullptr; }
@@ -45,6 +46,7 @@ public:
     EncodedFrame encode(const void* frame, bool forceKeyFrame, void* out, std::size_t capacity);
 
 private:
+    void preRoll();
     void followEffort(double ms, bool keyFrame);
 
     Clock clock_;
@@ -53,6 +55,7 @@ private:
     x264_param_t normal_{};  // the same at the normal effort
     std::uint32_t speed_ = 0;
     EffortControl effort_;
+    bool firstFrame_ = true;  // the caller's first frame: a key frame in any case
     x264_picture_t picture_{};
     FrameConverter converter_;
 };
