@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Recording benchmark: Trelvik beside ffmpeg's x11grab, one after the other
-# on the same virtual 1920x1080x24 display with the same moving content
+# on the same virtual display (depth 24) with the same moving content
 # (bench/scrolling_editor, a text editor scrolling over the whole screen).
 #
-#   bench/record_bench.sh [--seconds N] [--build DIR] [--no-sound] [--engine]
-#                         [--keep DIR]
+#   bench/record_bench.sh [--size WxH] [--load N] [--seconds N] [--build DIR]
+#                         [--no-sound] [--engine] [--keep DIR]
 #
+#   --size WxH    size of the virtual screen, recorded whole (default 1920x1080)
+#   --load N      N processes that each keep a core busy, started before the
+#                 first recording and stopped after the last (default 0)
 #   --seconds N   length of each recording (default 60)
 #   --build DIR   build folder holding bin/ (default: build)
 #   --no-sound    video only, for both recorders (default: with sound, as
@@ -23,22 +26,26 @@ set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")
-seconds=60 build="$repo/build" sound=1 engine=0 keep= inside=0
+seconds=60 build="$repo/build" sound=1 engine=0 keep= inside=0 size=1920x1080 load=0
 while [ $# -gt 0 ]; do
   case "$1" in
+    --size) size=$2; shift ;;
+    --load) load=$2; shift ;;
     --seconds) seconds=$2; shift ;;
     --build) build=$(cd "$2" && pwd); shift ;;
     --no-sound) sound=0 ;;
     --engine) engine=1 ;;
     --keep) mkdir -p "$2" && keep=$(cd "$2" && pwd); shift ;;
     --inside) inside=1 ;;
-    *) sed -n '2,22p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,25p' "$0" >&2; exit 2 ;;
   esac
   shift
 done
 case "$seconds" in ''|*[!0-9]*|0) echo "record_bench: --seconds takes a whole number > 0" >&2; exit 2 ;; esac
+case "$load" in ''|*[!0-9]*) echo "record_bench: --load takes a whole number" >&2; exit 2 ;; esac
+[[ "$size" =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]] || { echo "record_bench: --size takes WxH, e.g. 3840x2160" >&2; exit 2; }
 
-fps=25 size=1920x1080
+fps=25
 bin="$build/bin"
 
 if [ "$inside" = 0 ]; then
@@ -49,7 +56,7 @@ if [ "$inside" = 0 ]; then
   done
   harness=(--size "$size")
   [ "$sound" = 1 ] && harness+=(--sound)
-  args=(--inside --seconds "$seconds" --build "$build")
+  args=(--inside --seconds "$seconds" --build "$build" --size "$size" --load "$load")
   [ "$sound" = 0 ] && args+=(--no-sound)
   [ "$engine" = 1 ] && args+=(--engine)
   [ -n "$keep" ] && args+=(--keep "$keep")
@@ -121,13 +128,7 @@ sample_rss() {
   done
 }
 
-# The Xvfb of this harness: the one whose log is the harness's.
-xvfb_pid() {
-  local pid
-  for pid in $(pgrep -x Xvfb); do
-    [ "$(readlink "/proc/$pid/fd/1" 2>/dev/null)" = "$HARNESS_DIR/xvfb.log" ] && { echo "$pid"; return; }
-  done
-}
+. "$here/bench_lib.sh"
 
 mib() { awk -v k="$1" 'BEGIN { printf "%.0f", k / 1024 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "-" }'; }
@@ -153,6 +154,13 @@ xserver=$(xvfb_pid)
 editor=$!
 started+=("$editor")
 for _ in $(seq 100); do grep -q ready "$HARNESS_DIR/editor.out" && break; sleep 0.05; done
+
+# Other work on the machine: N processes that each keep a core busy, from
+# before the first recording until the end (stopped by finish).
+for _ in $(seq "$load"); do
+  bash -c 'while :; do :; done' &
+  started+=("$!")
+done
 
 load_before=$(uptime)
 
@@ -305,7 +313,7 @@ fi
 # ---- report ----------------------------------------------------------------
 row() { printf '%-34s %-22s %s\n' "$@"; }
 echo
-echo "Recording ${seconds} s of ${size}x24 at ${fps} fps, sound $([ "$sound" = 1 ] && echo on || echo off), on $(nproc) cores"
+echo "Recording ${seconds} s of ${size}x24 at ${fps} fps, sound $([ "$sound" = 1 ] && echo on || echo off), on $(nproc) cores, $load busy processes beside"
 echo "Trelvik $([ "$engine" = 1 ] && echo "by its recording engine alone" || echo "through its panel"), ffmpeg $(ffmpeg -version | sed -n '1s/ffmpeg version \([^ ]*\).*/\1/p')"
 row "" "Trelvik" "ffmpeg x11grab"
 row "recorded seconds (frames / $fps)" "$ours_recorded" "$theirs_recorded"

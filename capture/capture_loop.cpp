@@ -6,21 +6,23 @@
 #include "capture/video_stream.h"
 #include "capture/write_failure.h"
 #include "platform/framework/clock.h"
+#include "platform/framework/thread_flag.h"
 #include "platform/framework/worker_thread.h"
 #include "shared/picture_times.h"
 #include "shared/recording_state.h"
 
 namespace {
 
-bool writerRunning()
-{
-    return writerBusy.load(std::memory_order_acquire) != 0;
-}
-
+// Blocks until the writer has lowered writerBusy: it wakes the loop as its
+// last act, so the next frame is handed off as soon as the writer is done.
 void waitForWriter()
 {
-    while (writerRunning())
-        platform::Sleep(10);
+    for (;;) {
+        const std::int32_t busy = writerBusy.load(std::memory_order_acquire);
+        if (busy == 0)
+            return;
+        platform::waitWhileEqual(writerBusy, busy);
+    }
 }
 
 bool stopSeen()
@@ -43,6 +45,7 @@ UINT frameWriterThread(LPVOID job)
     else
         noteWriteFailure(result);
     writerBusy.fetch_sub(1, std::memory_order_release);
+    platform::wakeWaiters(writerBusy);
     return 0;
 }
 

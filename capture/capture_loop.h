@@ -1,8 +1,9 @@
 // The capture loop and the frame writer. The loop wakes at frame boundaries
 // of the millisecond clock (frame_pacing.h), has the screen grabber fill the
-// free slot, waits until the previous writer is done and starts a writer
-// thread for the frame, which compresses and stores it at its number. Frames
-// the machine cannot deliver in time are skipped, never queued.
+// free slot, waits until the previous writer is done (the writer wakes it)
+// and starts a writer thread for the frame, which compresses and stores it
+// at its number. Frames the machine cannot deliver in time are skipped,
+// never queued.
 #pragma once
 
 #include "platform/framework/win_types.h"
@@ -21,5 +22,5 @@ struct FrameJob {
 void runCaptureLoop();
 
 // Writes the frame of job (a FrameJob) into videoStream, then lowers
-// writerBusy. Returns 0.
+// writerBusy and wakes the loop if it waits. Returns 0.
 UINT frameWriterThread(LPVOID job);

@@ -1,8 +1,10 @@
 // One running libx264 encoder with its conversion buffers: from the first
-// frame of a compression to its end.
+// frame of a compression to its end. It times every frame and follows the
+// time with its analysis effort (effort_control.h).
 #pragma once
 
 #include "platform/vfw/driver_protocol.h"
+#include "x264vfw/effort_control.h"
 #include "x264vfw/encoder_params.h"
 #include "x264vfw/frame_converter.h"
 
@@ -19,25 +21,41 @@ struct EncodedFrame {
 
 class Encoder {
 public:
-    Encoder() = default;
+    // Milliseconds of a monotonic clock.
+    using Clock = double (*)();
+    static double steadyMs();
+
+    explicit Encoder(Clock clock = steadyMs) : clock_(clock) {}
     Encoder(const Encoder&) = delete;
     Encoder& operator=(const Encoder&) = delete;
     ~Encoder() { end(); }
 
-    // Opens the encoder and allocates everything a frame needs.
+    // Opens the encoder and allocates everything a frame needs, then runs
+    // its first, slow compressions on a picture of its own (see preRoll).
     vfw::LRESULT begin(const InputLayout& input, const EncoderSettings& settings);
     void end();
     bool running() const { return x264_ != nullptr; }
 
     void changeRateFactor(double rateFactor);
 
+    // 0 at the normal effort; higher while frames take too long.
+    int effortLevel() const { return effort_.level(); }
+
     // Compresses one frame into out, which holds capacity bytes. Every frame
     // comes out at once; a key frame carries the parameter sets.
     EncodedFrame encode(const void* frame, bool forceKeyFrame, void* out, std::size_t capacity);
 
 private:
+    void preRoll();
+    void followEffort(double ms, bool keyFrame);
+
+    Clock clock_;
     x264_t* x264_ = nullptr;
-    x264_param_t params_{};
+    x264_param_t params_{};  // what the encoder runs with now
+    x264_param_t normal_{};  // the same at the normal effort
+    std::uint32_t speed_ = 0;
+    EffortControl effort_;
+    bool firstFrame_ = true;  // the caller's first frame: a key frame in any case
     x264_picture_t picture_{};
     FrameConverter converter_;
 };

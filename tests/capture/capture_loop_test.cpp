@@ -1,6 +1,6 @@
 // The capture loop against a fake world: a millisecond clock that moves only
-// when the loop sleeps or grabs, writer threads that finish when the fake
-// time says so, and a video stream that records what it is given. Built with
+// when the loop sleeps, grabs or waits for a writer, writer threads that
+// finish when the fake time says so, and a video stream that records what it is given. Built with
 // the loop's own source and these stand-ins in place of the clock, the
 // thread start, the grabber, the AVI library and the sound's picture times.
 #include "capture/capture_loop.h"
@@ -9,6 +9,7 @@
 #include "capture/video_stream.h"
 #include "capture/write_failure.h"
 #include "platform/framework/clock.h"
+#include "platform/framework/thread_flag.h"
 #include "platform/framework/worker_thread.h"
 #include "shared/picture_times.h"
 #include "shared/recording_state.h"
@@ -45,6 +46,8 @@ struct FakeWorld {
     std::vector<int> grabbedSlots;
     std::vector<Write> writes;
     std::vector<DWORD> sleeps;
+    std::vector<DWORD> writerStarts; // fake times at which writers were started
+    int wakes = 0;                   // wake-ups given by finishing writers
     int overlaps = 0; // a slot or the job touched while a writer used it
     std::vector<DWORD> pictureStarts;
     std::vector<DWORD> pictureEnds;
@@ -166,8 +169,10 @@ TEST_F(CaptureLoopTest, OneWriterAtATimeAndItsSlotIsLeftAlone)
     // for a writer that outlasts two intervals, and the boundaries passed
     // meanwhile get no frame.
     EXPECT_EQ(numbersWritten(), (std::vector<LONG>{0, 1, 3, 6, 8, 11}));
-    // The loop waited for the writers in 10 ms steps.
-    EXPECT_NE(std::count(world.sleeps.begin(), world.sleeps.end(), 10u), 0);
+    // Each writer woke the loop as it finished, and the next one started in
+    // that same millisecond: no polling in between.
+    EXPECT_EQ(world.writerStarts, (std::vector<DWORD>{1, 101, 201, 301, 401, 501}));
+    EXPECT_EQ(world.wakes, 6);
     EXPECT_EQ(writerBusy.load(), 0);
 }
 
@@ -245,8 +250,28 @@ void platform::Sleep(DWORD milliseconds)
     world.finishWriterIfDue();
 }
 
+// The loop blocks until the writer finishes: the fake time runs on to it.
+void platform::waitWhileEqual(const std::atomic<std::int32_t>& flag, std::int32_t value)
+{
+    if (flag.load() != value)
+        return;
+    if (!world.writer) {
+        ADD_FAILURE() << "the loop waits for a writer that is not running";
+        std::abort();
+    }
+    if (static_cast<std::int32_t>(world.writerDoneAt - world.now) > 0)
+        world.now = world.writerDoneAt;
+    world.finishWriterIfDue();
+}
+
+void platform::wakeWaiters(std::atomic<std::int32_t>&)
+{
+    ++world.wakes;
+}
+
 bool platform::AfxBeginThread(AFX_THREADPROC proc, LPVOID parameter)
 {
+    world.writerStarts.push_back(world.now);
     if (world.threadsFail)
         return false;
     if (world.writer)

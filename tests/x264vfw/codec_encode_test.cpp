@@ -221,7 +221,9 @@ TEST(CodecEncode, NoFrameOutgrowsTheSizeTheCodecGives)
                                                b = static_cast<std::uint8_t>(random());
                                        });
     expectOneOutPerFrame(frames, 3);
-    EXPECT_GT(frames[0].bytes.size(), 320u * 240);
+    // Noise this fine costs most of a byte a pixel in every frame.
+    for (const auto& frame : frames)
+        EXPECT_GT(frame.bytes.size(), 320u * 240 * 3 / 4);
 }
 
 TEST(CodecState, Byte28MakesTheCallersQualityCount)

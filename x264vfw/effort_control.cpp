@@ -1,0 +1,65 @@
+#include "x264vfw/effort_control.h"
+
+#include <algorithm>
+
+namespace x264vfw {
+
+namespace {
+
+constexpr double kNewestWeight = 0.25;  // of the running average
+constexpr double kSlowShare = 0.9;      // of the interval: step down above it
+constexpr double kRoomShare = 0.6;      // of the interval: step up below it
+constexpr int kSettleFrames = 3;        // after a change, before the next step down
+constexpr int kMostPatienceSeconds = 8;
+
+} // namespace
+
+void EffortControl::start(int levels, double frameMs)
+{
+    levels_ = std::max(levels, 1);
+    frameMs_ = frameMs > 0 ? frameMs : 40;
+    oneSecond_ = std::max(1, static_cast<int>(1000 / frameMs_ + 0.5));
+    upPatience_ = oneSecond_;
+    level_ = 0;
+    average_ = 0;
+    averaged_ = false;
+    sinceChange_ = 0;
+    roomFrames_ = 0;
+    lastWasUp_ = false;
+}
+
+int EffortControl::took(double ms, bool keyFrame)
+{
+    ++sinceChange_;
+    if (keyFrame || levels_ <= 1)
+        return level_;
+    average_ = averaged_ ? average_ + (ms - average_) * kNewestWeight : ms;
+    averaged_ = true;
+
+    // A step up that has held for twice its wait was right.
+    if (lastWasUp_ && sinceChange_ >= 2 * upPatience_) {
+        upPatience_ = oneSecond_;
+        lastWasUp_ = false;
+    }
+    roomFrames_ = average_ < kRoomShare * frameMs_ ? roomFrames_ + 1 : 0;
+
+    if (average_ > kSlowShare * frameMs_ && level_ + 1 < levels_ && sinceChange_ >= kSettleFrames) {
+        // The last step up was too much: wait longer before the next.
+        if (lastWasUp_)
+            upPatience_ = std::min(2 * upPatience_, kMostPatienceSeconds * oneSecond_);
+        change(level_ + 1, false);
+    } else if (level_ > 0 && roomFrames_ >= upPatience_) {
+        change(level_ - 1, true);
+    }
+    return level_;
+}
+
+void EffortControl::change(int level, bool up)
+{
+    level_ = level;
+    sinceChange_ = 0;
+    roomFrames_ = 0;
+    lastWasUp_ = up;
+}
+
+} // namespace x264vfw

@@ -1,0 +1,53 @@
+// Follows how long frames take to compress and decides the encoder's
+// analysis effort from it: a machine that cannot compress a frame within the
+// frame interval gets a lower effort, step by step, so that it keeps every
+// frame at a few more bits instead of losing frames; with room to spare the
+// effort goes back up, step by step, to the normal one.
+//
+// Level 0 is the normal effort; higher levels analyse less (effort_levels.h
+// says what each level does). Pure logic: the caller measures the time.
+//
+// How fast it reacts. The time of each frame that is not a key frame goes
+// into a running average that gives the newest frame a quarter of the
+// weight. When the average is above 90 % of the frame interval, the effort
+// steps down one level, and again after every 3 more frames as long as it
+// stays there: from the normal effort to the lowest of 5 levels in about
+// 15 frames (0.6 s at 25 frames per second). When the average has been
+// below 60 % of the interval for a second's worth of frames since the last
+// change, the effort steps up one level. A step up that proves too much
+// (the effort steps down again within twice that time) doubles the wait
+// before the next step up, up to 8 seconds; a step up that holds brings it
+// back to one second. Key frames are left out: they cost more but come
+// seldom, and the hand-off between the recorder's threads absorbs one
+// slower frame.
+#pragma once
+
+namespace x264vfw {
+
+class EffortControl {
+public:
+    // A new compression: levels 0 .. levels - 1, frames frameMs apart.
+    void start(int levels, double frameMs);
+
+    // Takes the time one frame took to compress; returns the level for the
+    // next frame.
+    int took(double ms, bool keyFrame);
+
+    int level() const { return level_; }
+
+private:
+    void change(int level, bool up);
+
+    int levels_ = 1;
+    double frameMs_ = 40;
+    int level_ = 0;
+    double average_ = 0;
+    bool averaged_ = false;
+    int sinceChange_ = 0;  // frames since the last change
+    int roomFrames_ = 0;   // frames in a row with the average below the room share
+    int upPatience_ = 25;  // frames of room before a step up
+    int oneSecond_ = 25;   // frames in a second
+    bool lastWasUp_ = false;
+};
+
+} // namespace x264vfw
