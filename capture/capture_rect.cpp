@@ -1,8 +1,8 @@
 #include "capture/capture_rect.h"
 
-CaptureRect fullScreenCaptureRect(LONG screenWidth, LONG screenHeight)
+CaptureRect fullScreenCaptureRect(POINT origin, LONG screenWidth, LONG screenHeight)
 {
-    return CaptureRect{0, 0, screenWidth, screenHeight};
+    return CaptureRect{origin.x, origin.y, screenWidth, screenHeight};
 }
 
 CaptureRect captureRectInsideFrame(const RECT& outer)

@@ -15,8 +15,9 @@ struct CaptureRect {
 // Width of the capture region frame's visible band on every side.
 constexpr LONG kFrameBandWidth = 5;
 
-// The whole screen of the given size, from its top-left corner.
-CaptureRect fullScreenCaptureRect(LONG screenWidth, LONG screenHeight);
+// The whole primary monitor of the given size, from its top-left corner in
+// screen coordinates.
+CaptureRect fullScreenCaptureRect(POINT origin, LONG screenWidth, LONG screenHeight);
 
 // The hole inside a frame window with the given outer rectangle. Not clipped
 // to the screen: a frame dragged partly off the screen gives a rectangle

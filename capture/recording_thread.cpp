@@ -48,14 +48,14 @@ void unfreezeIfStopped(HWND frame)
         platform::SetTimer(frame, kFrameTrackingTimer, kFrameTrackingPeriodMs);
 }
 
-// The whole screen, or the hole inside the capture region frame when there
+// The whole primary monitor, or the hole inside the capture region frame when there
 // is one, whose edge tracking is stopped for the recording.
 CaptureRect chooseCaptureRect()
 {
     x11::DEVMODEA mode{};
     mode.dmSize = sizeof mode;
     x11::EnumDisplaySettingsA(nullptr, x11::ENUM_CURRENT_SETTINGS, &mode);
-    CaptureRect rect = fullScreenCaptureRect(static_cast<LONG>(mode.dmPelsWidth),
+    CaptureRect rect = fullScreenCaptureRect(mode.dmPosition, static_cast<LONG>(mode.dmPelsWidth),
                                              static_cast<LONG>(mode.dmPelsHeight));
     if (HWND frame = x11::FindWindowA(kFrameName, kFrameName)) {
         platform::KillTimer(frame, kFrameTrackingTimer);

@@ -1,15 +1,18 @@
 # trelvik_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>]
-#                  [DISPLAY] [DEPTH <bits>] [SIZE <WxH>] [SOUND] [TONE <hz>])
+#                  [DISPLAY] [DEPTH <bits>] [SIZE <WxH>] [SOUND] [TONE <hz>]
+#                  [WAYLAND <WxH[,WxH...]>])
 # trelvik_add_test(NAME <name> COMMAND <program> [args...] [DISPLAY] ...)
 # Builds a GoogleTest program from SOURCES, or takes a COMMAND (a script), and
 # registers it with CTest. DISPLAY, DEPTH or SIZE run it under its own Xvfb,
 # SOUND under its own PulseAudio server, both started and stopped by
 # scripts/harness.sh. TONE gives the server's default source another tone
-# than 440 Hz, or silence with 0 (and implies SOUND).
+# than 440 Hz, or silence with 0 (and implies SOUND). WAYLAND runs it on a
+# headless Wayland desktop with those monitors instead of Xvfb; the test is
+# skipped where that desktop cannot be started (exit status 77).
 find_package(GTest REQUIRED)
 
 function(trelvik_add_test)
-  cmake_parse_arguments(T "DISPLAY;SOUND" "NAME;DEPTH;SIZE;TONE" "SOURCES;LIBS;COMMAND" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;SOUND" "NAME;DEPTH;SIZE;TONE;WAYLAND" "SOURCES;LIBS;COMMAND" ${ARGN})
   if(T_COMMAND)
     set(command ${T_COMMAND})
   else()
@@ -30,6 +33,9 @@ function(trelvik_add_test)
       list(APPEND harness --size ${T_SIZE})
     endif()
   endif()
+  if(T_WAYLAND)
+    list(APPEND harness --wayland ${T_WAYLAND})
+  endif()
   if(T_SOUND)
     list(APPEND harness --sound)
   endif()
@@ -44,4 +50,7 @@ function(trelvik_add_test)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT
     "TRELVIK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TRELVIK_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  if(T_WAYLAND)
+    set_tests_properties(${T_NAME} PROPERTIES SKIP_RETURN_CODE 77)
+  endif()
 endfunction()

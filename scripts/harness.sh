@@ -6,17 +6,22 @@
 # outcome. Nothing of the machine's own display or sound devices is touched.
 #
 #   scripts/harness.sh [--display] [--depth N] [--size WxH] [--sound]
-#                      [--tone HZ] -- command [args...]
+#                      [--tone HZ] [--wayland WxH[,WxH...]] -- command [args...]
 #
 # --tone sets the default source's tone (440 Hz unless given; implies --sound).
+# --wayland starts a headless Wayland desktop with these virtual monitors
+# instead of Xvfb (see wayland-session.sh); without mutter the command is
+# skipped with exit status 77.
 #
-# The command sees DISPLAY (with --display) and PULSE_SERVER (with --sound);
+# The command sees DISPLAY (with --display or --wayland) and PULSE_SERVER
+# (with --sound);
 # ALSA's "default" PCM reaches that server through the pulse plugin.
 # HARNESS_SOUND_PID is the sound server's process id, for a test that ends it.
 # HARNESS_DIR names a scratch folder that is removed afterwards.
 set -u
+original_args=("$@")
 
-want_display=0 depth=24 size=1280x720 want_sound=0 tone=440
+want_display=0 depth=24 size=1280x720 want_sound=0 tone=440 wayland=
 while [ $# -gt 0 ]; do
   case "$1" in
     --display) want_display=1 ;;
@@ -24,12 +29,27 @@ while [ $# -gt 0 ]; do
     --size) want_display=1; size=$2; shift ;;
     --sound) want_sound=1 ;;
     --tone) want_sound=1; tone=$2; shift ;;
+    --wayland) wayland=$2; shift ;;
     --) shift; break ;;
     *) echo "harness: unknown option $1" >&2; exit 2 ;;
   esac
   shift
 done
 [ $# -gt 0 ] || { echo "harness: no command given" >&2; exit 2; }
+
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=wayland-session.sh
+. "$here/wayland-session.sh"
+# XWayland needs a world-writable /tmp/.X11-unix: where the machine's is not,
+# run again in a mount namespace with a private one, if the system lets us.
+if [ -n "$wayland" ] && ! x11_unix_ready && [ -z "${HARNESS_PRIVATE_X11_UNIX:-}" ]; then
+  if unshare -m true 2>/dev/null; then
+    HARNESS_PRIVATE_X11_UNIX=1 exec unshare -m sh -c \
+      'mount -t tmpfs -o mode=1777 trelvik-x11 /tmp/.X11-unix && exec "$@"' sh "$0" "${original_args[@]}"
+  fi
+  echo "harness: skipped: /tmp/.X11-unix is not world-writable and no mount namespace is allowed" >&2
+  exit $HARNESS_SKIP
+fi
 
 HARNESS_DIR=$(mktemp -d /tmp/trelvik-harness.XXXXXX)
 export HARNESS_DIR
@@ -107,7 +127,11 @@ PA
   exit 1
 }
 
-[ "$want_display" = 1 ] && start_display
+if [ -n "$wayland" ]; then
+  start_wayland "$wayland"
+elif [ "$want_display" = 1 ]; then
+  start_display
+fi
 [ "$want_sound" = 1 ] && start_sound
 
 "$@"

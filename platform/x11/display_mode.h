@@ -1,5 +1,5 @@
-// The current display mode: the size of the screen in pixels and the bits
-// each pixel takes in the screen's images.
+// The current display mode: the size and place of the primary monitor in
+// pixels and the bits each pixel takes in the screen's images.
 #pragma once
 
 #include "platform/framework/win_types.h"
@@ -15,10 +15,12 @@ struct DEVMODEA {
     DWORD dmBitsPerPel;
     DWORD dmPelsWidth;
     DWORD dmPelsHeight;
+    POINT dmPosition; // the monitor's top-left corner in screen coordinates
 };
 
-// Fills the mode of the default screen of DISPLAY. device must be null (the
-// one display) and modeNum ENUM_CURRENT_SETTINGS. FALSE when the display
+// Fills the mode of the primary monitor of DISPLAY's default screen (see
+// primary_monitor.h). device must be null (the one display) and modeNum
+// ENUM_CURRENT_SETTINGS. FALSE when the display
 // cannot be reached or the arguments ask for anything else.
 BOOL EnumDisplaySettingsA(const char* device, DWORD modeNum, DEVMODEA* mode);
 

@@ -16,8 +16,13 @@ void expectRect(const CaptureRect& r, LONG left, LONG top, LONG width, LONG heig
 
 TEST(CaptureRect, FullScreenStartsAtTheOriginWithEvenSize)
 {
-    expectRect(withEvenSize(fullScreenCaptureRect(800, 600)), 0, 0, 800, 600);
-    expectRect(withEvenSize(fullScreenCaptureRect(799, 599)), 0, 0, 798, 598);
+    expectRect(withEvenSize(fullScreenCaptureRect(POINT{0, 0}, 800, 600)), 0, 0, 800, 600);
+    expectRect(withEvenSize(fullScreenCaptureRect(POINT{0, 0}, 799, 599)), 0, 0, 798, 598);
+}
+
+TEST(CaptureRect, FullScreenOfAMonitorBesideTheOriginStartsAtItsCorner)
+{
+    expectRect(withEvenSize(fullScreenCaptureRect(POINT{1920, 0}, 1280, 720)), 1920, 0, 1280, 720);
 }
 
 TEST(CaptureRect, FrameGivesTheHoleInsideItsBand)

@@ -1,0 +1,208 @@
+#!/usr/bin/python3
+"""A ScreenCast portal backend for tests only.
+
+It stands where the desktop's own backend would, behind the real
+xdg-desktop-portal, and answers without a dialog: Start grants the primary
+monitor of the headless mutter by asking mutter's own screen-cast D-Bus
+interface for a stream of it, as the desktop's backend does underneath.
+
+Tests steer it through files in the folder given as the first argument:
+  answer       "cancel" makes the next Start answer as a cancelled dialog
+  asked        one line per Start that would have shown the dialog
+  keepalive    written by the backend: the PipeWire node of a stream of its
+               own on the monitor, which the harness keeps reading (headless
+               mutter renders a virtual monitor only while it is read)
+  ready        written once the backend owns its bus name
+"""
+import os
+import sys
+
+from gi.repository import Gio, GLib
+
+BUS_NAME = "org.freedesktop.impl.portal.desktop.trelviktest"
+PORTAL_PATH = "/org/freedesktop/portal/desktop"
+MUTTER = "org.gnome.Mutter.ScreenCast"
+
+IFACES = Gio.DBusNodeInfo.new_for_xml("""
+<node>
+  <interface name="org.freedesktop.impl.portal.ScreenCast">
+    <method name="CreateSession">
+      <arg type="o" name="handle" direction="in"/>
+      <arg type="o" name="session_handle" direction="in"/>
+      <arg type="s" name="app_id" direction="in"/>
+      <arg type="a{sv}" name="options" direction="in"/>
+      <arg type="u" name="response" direction="out"/>
+      <arg type="a{sv}" name="results" direction="out"/>
+    </method>
+    <method name="SelectSources">
+      <arg type="o" name="handle" direction="in"/>
+      <arg type="o" name="session_handle" direction="in"/>
+      <arg type="s" name="app_id" direction="in"/>
+      <arg type="a{sv}" name="options" direction="in"/>
+      <arg type="u" name="response" direction="out"/>
+      <arg type="a{sv}" name="results" direction="out"/>
+    </method>
+    <method name="Start">
+      <arg type="o" name="handle" direction="in"/>
+      <arg type="o" name="session_handle" direction="in"/>
+      <arg type="s" name="app_id" direction="in"/>
+      <arg type="s" name="parent_window" direction="in"/>
+      <arg type="a{sv}" name="options" direction="in"/>
+      <arg type="u" name="response" direction="out"/>
+      <arg type="a{sv}" name="results" direction="out"/>
+    </method>
+    <property name="AvailableSourceTypes" type="u" access="read"/>
+    <property name="AvailableCursorModes" type="u" access="read"/>
+    <property name="version" type="u" access="read"/>
+  </interface>
+  <interface name="org.freedesktop.impl.portal.Session">
+    <method name="Close"/>
+    <signal name="Closed"/>
+    <property name="version" type="u" access="read"/>
+  </interface>
+</node>""")
+
+SOURCE_MONITOR = 1
+CURSOR_HIDDEN, CURSOR_EMBEDDED, CURSOR_METADATA = 1, 2, 4
+# Portal cursor modes to mutter's: hidden 0, embedded 1, metadata 2.
+MUTTER_CURSOR = {CURSOR_HIDDEN: 0, CURSOR_EMBEDDED: 1, CURSOR_METADATA: 2}
+RESPONSE_OK, RESPONSE_CANCELLED = 0, 1
+
+control = sys.argv[1]
+bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+loop = GLib.MainLoop()
+sessions = {}  # portal session handle -> {"cursor": ..., "mutter": path, "registration": id}
+
+
+def mutter_call(path, iface, method, args, reply="(o)"):
+    return bus.call_sync(MUTTER, path, iface, method, args, GLib.VariantType(reply) if reply else None,
+                         Gio.DBusCallFlags.NONE, -1, None)
+
+
+def record_primary_monitor(cursor_mode):
+    """A started mutter screen-cast of the primary monitor: (session, node, size)."""
+    session = mutter_call("/org/gnome/Mutter/ScreenCast", MUTTER, "CreateSession",
+                          GLib.Variant("(a{sv})", ({},))).unpack()[0]
+    stream = mutter_call(session, MUTTER + ".Session", "RecordMonitor",
+                         GLib.Variant("(sa{sv})", ("", {"cursor-mode": GLib.Variant("u", cursor_mode)}))
+                         ).unpack()[0]
+    node = []
+    sub = bus.signal_subscribe(MUTTER, MUTTER + ".Stream", "PipeWireStreamAdded", stream, None,
+                               Gio.DBusSignalFlags.NONE,
+                               lambda *a: node.append(a[5].unpack()[0]))
+    mutter_call(session, MUTTER + ".Session", "Start", None, reply=None)
+    context = GLib.MainContext.default()
+    deadline = GLib.get_monotonic_time() + 10_000_000
+    while not node and GLib.get_monotonic_time() < deadline:
+        context.iteration(True)
+    bus.signal_unsubscribe(sub)
+    params = bus.call_sync(MUTTER, stream, "org.freedesktop.DBus.Properties", "Get",
+                           GLib.Variant("(ss)", (MUTTER + ".Stream", "Parameters")),
+                           GLib.VariantType("(v)"), Gio.DBusCallFlags.NONE, -1, None).unpack()[0]
+    if not node:
+        raise RuntimeError("mutter gave no PipeWire stream")
+    return session, node[0], params
+
+
+def stop_mutter_session(path):
+    try:
+        mutter_call(path, MUTTER + ".Session", "Stop", None, reply=None)
+    except GLib.Error:
+        pass
+
+
+def log_asked():
+    with open(os.path.join(control, "asked"), "a") as f:
+        f.write("asked\n")
+
+
+def take_answer():
+    path = os.path.join(control, "answer")
+    try:
+        with open(path) as f:
+            answer = f.read().strip()
+        os.remove(path)
+        return answer
+    except FileNotFoundError:
+        return ""
+
+
+def on_session_call(conn, sender, path, iface, method, params, invocation):
+    if method == "Close":
+        close_session(path)
+        invocation.return_value(None)
+
+
+def close_session(path):
+    s = sessions.pop(path, None)
+    if s:
+        if s.get("mutter"):
+            stop_mutter_session(s["mutter"])
+        bus.unregister_object(s["registration"])
+
+
+def on_call(conn, sender, path, iface, method, params, invocation):
+    args = params.unpack()
+    if method == "CreateSession":
+        session_handle = args[1]
+        reg = bus.register_object(session_handle, IFACES.lookup_interface("org.freedesktop.impl.portal.Session"),
+                                  on_session_call, None, None)
+        sessions[session_handle] = {"cursor": CURSOR_HIDDEN, "registration": reg}
+        invocation.return_value(GLib.Variant("(ua{sv})", (RESPONSE_OK, {})))
+    elif method == "SelectSources":
+        options = args[3]
+        s = sessions.get(args[1])
+        if s is None:
+            invocation.return_value(GLib.Variant("(ua{sv})", (2, {})))
+            return
+        s["cursor"] = options.get("cursor_mode", CURSOR_HIDDEN)
+        s["restoring"] = "restore_data" in options
+        invocation.return_value(GLib.Variant("(ua{sv})", (RESPONSE_OK, {})))
+    elif method == "Start":
+        s = sessions.get(args[1])
+        if s is None:
+            invocation.return_value(GLib.Variant("(ua{sv})", (2, {})))
+            return
+        if not s.get("restoring"):
+            log_asked()
+            if take_answer() == "cancel":
+                invocation.return_value(GLib.Variant("(ua{sv})", (RESPONSE_CANCELLED, {})))
+                return
+        mutter_session, node, params = record_primary_monitor(MUTTER_CURSOR.get(s["cursor"], 0))
+        s["mutter"] = mutter_session
+        stream = {"source_type": GLib.Variant("u", SOURCE_MONITOR)}
+        for key in ("position", "size"):
+            if key in params:
+                stream[key] = GLib.Variant("(ii)", params[key])
+        results = {
+            "streams": GLib.Variant("a(ua{sv})", [(node, stream)]),
+            "persist_mode": GLib.Variant("u", 1),
+            "restore_data": GLib.Variant("(suv)", ("trelvik-test", 1, GLib.Variant("s", "primary"))),
+        }
+        invocation.return_value(GLib.Variant("(ua{sv})", (RESPONSE_OK, results)))
+
+
+def on_get_property(conn, sender, path, iface, name):
+    if name == "AvailableSourceTypes":
+        return GLib.Variant("u", SOURCE_MONITOR)
+    if name == "AvailableCursorModes":
+        return GLib.Variant("u", CURSOR_HIDDEN | CURSOR_EMBEDDED | CURSOR_METADATA)
+    return GLib.Variant("u", 4 if iface.endswith("ScreenCast") else 1)
+
+
+def main():
+    bus.register_object(PORTAL_PATH, IFACES.lookup_interface("org.freedesktop.impl.portal.ScreenCast"),
+                        on_call, on_get_property, None)
+    # The harness's own reader keeps the monitor rendered.
+    _, node, _ = record_primary_monitor(0)
+    with open(os.path.join(control, "keepalive.part"), "w") as f:
+        f.write(f"{node}\n")
+    os.rename(os.path.join(control, "keepalive.part"), os.path.join(control, "keepalive"))
+    Gio.bus_own_name_on_connection(bus, BUS_NAME, Gio.BusNameOwnerFlags.NONE,
+                                   lambda *a: open(os.path.join(control, "ready"), "w").close(),
+                                   lambda *a: loop.quit())
+    loop.run()
+
+
+if __name__ == "__main__":
+    main()
