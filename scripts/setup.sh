@@ -13,6 +13,8 @@ packages=(
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(libgtest-dev xvfb xdotool x11-utils ffmpeg pulseaudio alsa-utils trayer openbox adwaita-icon-theme)
+  # Building and checking the Debian package.
+  packages+=(dpkg-dev lintian appstream desktop-file-utils xdg-user-dirs)
 fi
 
 missing=()
