@@ -18,7 +18,7 @@ work="$HARNESS_DIR/package"
 mkdir -p "$work"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-step() { echo "== $*"; }
+step() { echo "== [${SECONDS}s] $*"; }
 
 # Polling rounds of 0.1 s: a guard against hanging, not a time limit.
 poll() {
@@ -63,14 +63,16 @@ for lib in libc6 'libstdc\+\+6' libqt6core6 libqt6gui6 libqt6widgets6 libx11-6 l
            libxfixes3 libasound2 libmp3lame0 'libx264-[0-9]+' 'libyuv[0-9]+'; do
   grep -Eq "(^|, )$lib( \([^)]+\))?(,|$)" <<<"$depends" || fail "Depends lacks $lib"
 done
+# All of them met by what is installed here, where Trelvik was built.
+printf 'Source: trelvik\n' >"$work/control"
+dpkg-checkbuilddeps -d "$depends" "$work/control" || fail "Depends not met on this machine"
 [ "$(dpkg-deb -f "$deb" Package Architecture Section)" = "Package: trelvik
 Architecture: amd64
 Section: video" ] || fail "control fields: $(dpkg-deb -f "$deb" Package Architecture Section)"
 
 step "lintian"
-lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true
-cat "$work/lintian"
-! grep -q '^E: ' "$work/lintian" || fail "lintian reports errors"
+# Warnings and notes are shown; an error (or lintian failing) fails.
+lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
 
 step "desktop entry and AppStream data"
 dpkg-deb -x "$deb" "$work/unpacked"
@@ -85,13 +87,16 @@ remove() {
     || { cat "$work/purge.log" >&2; return 1; }
 }
 trap remove EXIT
+if [ "$(id -u)" = 0 ]; then
+  # One run at a time installs the package on the machine: another one
+  # waits here, and then finds nothing of the first one left.
+  exec 9>/run/lock/trelvik-package-test.lock
+  flock 9
+fi
 if [ "$(id -u)" = 0 ] && ! dpkg-query -W trelvik >/dev/null 2>&1; then
   step "install on the machine"
   root=""
-  # The dependencies must already be installed, as they are where Trelvik
-  # was built: the package is all that gets installed.
-  others=$(apt-get install -s --no-install-recommends "$deb" | awk '/^Inst / && $2 != "trelvik" { print $2 }')
-  [ -z "$others" ] || fail "installing the package would also install: $others"
+  # The dependencies are met (above): the package is all that gets installed.
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
     -o DPkg::Lock::Timeout=600 "$deb" >"$work/install.log" 2>&1 \
     || { cat "$work/install.log" >&2; fail "installing the package failed"; }
@@ -187,4 +192,4 @@ if [ "$installed" = 1 ]; then
   [ ! -e /usr/libexec/trelvik ] || fail "/usr/libexec/trelvik is still there after removal"
   [ -f "${avis[0]}" ] || fail "the recording went with the package"
 fi
-echo "PASS"
+echo "== [${SECONDS}s] PASS"
