@@ -90,7 +90,7 @@ trap remove EXIT
 if [ "$(id -u)" = 0 ]; then
   # One run at a time installs the package on the machine: another one
   # waits here, and then finds nothing of the first one left.
-  exec 9>/run/lock/trelvik-package-test.lock
+  exec 9>/tmp/trelvik-package-test.lock
   flock 9
 fi
 if [ "$(id -u)" = 0 ] && ! dpkg-query -W trelvik >/dev/null 2>&1; then
