@@ -16,6 +16,8 @@ packages=(
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(libgtest-dev xvfb xdotool x11-utils ffmpeg pulseaudio alsa-utils trayer openbox adwaita-icon-theme)
+  # Building and checking the Debian package.
+  packages+=(dpkg-dev lintian appstream desktop-file-utils xdg-user-dirs)
   # The headless Wayland test desktop. Without their recommendations: those
   # would bring pipewire-pulse, which takes PulseAudio's place.
   bare_packages+=(mutter xwayland x11-xserver-utils pipewire wireplumber xdg-desktop-portal python3-gi)
