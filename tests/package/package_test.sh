@@ -97,10 +97,11 @@ if [ "$(id -u)" = 0 ] && ! dpkg-query -W trelvik >/dev/null 2>&1; then
   step "install on the machine"
   root=""
   # The dependencies are met (above): the package is all that gets installed.
+  # Whatever an install that fails half-way leaves is purged too.
+  installed=1
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
     -o DPkg::Lock::Timeout=600 "$deb" >"$work/install.log" 2>&1 \
     || { cat "$work/install.log" >&2; fail "installing the package failed"; }
-  installed=1
   [ "$(command -v trelvik)" = /usr/bin/trelvik ] || fail "trelvik on the PATH is $(command -v trelvik)"
 else
   step "unpack into a scratch root"
