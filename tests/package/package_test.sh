@@ -190,7 +190,9 @@ if [ "$installed" = 1 ]; then
   while read -r _ _ path; do
     [ ! -e "${path#.}" ] || fail "${path#.} is still there after removal"
   done <"$work/files"
-  [ ! -e /usr/libexec/trelvik ] || fail "/usr/libexec/trelvik is still there after removal"
+  for dir in /usr/libexec/trelvik /usr/share/doc/trelvik; do
+    [ ! -e "$dir" ] || fail "$dir is still there after removal"
+  done
   [ -f "${avis[0]}" ] || fail "the recording went with the package"
 fi
 echo "== [${SECONDS}s] PASS"
