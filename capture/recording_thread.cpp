@@ -37,11 +37,11 @@ constexpr const char* kFrameName = "selectrecwd";
 constexpr UINT_PTR kFrameTrackingTimer = 1;
 constexpr UINT kFrameTrackingPeriodMs = 10;
 
-// Stop restarts the frame's timer on the user-interface thread, which is
-// also where the timer is stopped here. A Stop handled before that stop
-// found the timer running and left it so; its flag, raised before, shows
-// now, and the timer is restarted here, so that the frame never stays
-// frozen. A Stop handled after restarts the timer itself.
+// Stop restarts the frame's timer. Stop and the timer's stop here both run
+// on the user-interface thread, one after the other. A Stop handled first
+// found the timer running and left it so; its flag, raised before, is seen
+// here and the timer is restarted, or the frame would stay frozen for good.
+// A Stop handled later restarts the timer itself.
 void unfreezeIfStopped(HWND frame)
 {
     if (recordingState.stopRequested.load(std::memory_order_acquire) != 0)

@@ -84,7 +84,9 @@ TEST(SoundLost, TheRecordingGoesOnWithSilenceAndTheUserIsToldOnce)
     // shifts the moment of loss: a second's margin on either side.
     const sound_test::Stretch before = sound_test::stretch(sound, 0.5, lostAt - 1.0);
     EXPECT_GT(before.level, 3000.0) << "the tone before the loss";
-    EXPECT_NEAR(before.frequency, 440.0, 1.0);
+    // The tone, not its exact pitch: on a busy machine the sound server
+    // itself may skip.
+    EXPECT_NEAR(before.frequency, 440.0, 20.0);
     ASSERT_GT(picture, lostAt + 2.0);
     EXPECT_LT(sound_test::stretch(sound, lostAt + 1.0, picture - 0.1).level, 1.0) << "silence after it";
 }

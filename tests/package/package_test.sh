@@ -97,10 +97,11 @@ if [ "$(id -u)" = 0 ] && ! dpkg-query -W trelvik >/dev/null 2>&1; then
   step "install on the machine"
   root=""
   # The dependencies are met (above): the package is all that gets installed.
+  # Whatever an install that fails half-way leaves is purged too.
+  installed=1
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
     -o DPkg::Lock::Timeout=600 "$deb" >"$work/install.log" 2>&1 \
     || { cat "$work/install.log" >&2; fail "installing the package failed"; }
-  installed=1
   [ "$(command -v trelvik)" = /usr/bin/trelvik ] || fail "trelvik on the PATH is $(command -v trelvik)"
 else
   step "unpack into a scratch root"
@@ -189,7 +190,9 @@ if [ "$installed" = 1 ]; then
   while read -r _ _ path; do
     [ ! -e "${path#.}" ] || fail "${path#.} is still there after removal"
   done <"$work/files"
-  [ ! -e /usr/libexec/trelvik ] || fail "/usr/libexec/trelvik is still there after removal"
+  for dir in /usr/libexec/trelvik /usr/share/doc/trelvik; do
+    [ ! -e "$dir" ] || fail "$dir is still there after removal"
+  done
   [ -f "${avis[0]}" ] || fail "the recording went with the package"
 fi
 echo "== [${SECONDS}s] PASS"
