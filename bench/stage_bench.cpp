@@ -15,7 +15,7 @@
 // grab of one frame with the compression of the previous one.
 #include "capture/cursor_overlay.h"
 #include "capture/frame_geometry.h"
-#include "capture/recording_state.h"
+#include "shared/recording_state.h"
 #include "capture/screen_grabber.h"
 #include "platform/x11/display_mode.h"
 #include "text/configuration_texts.h"

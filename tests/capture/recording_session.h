@@ -4,7 +4,7 @@
 // given length.
 #pragma once
 
-#include "capture/recording_state.h"
+#include "shared/recording_state.h"
 #include "capture/recording_thread.h"
 #include "text/configuration_texts.h"
 

@@ -3,7 +3,7 @@
 // and a recording of its inside shows the moving screen where the inside is
 // on the screen and black where it is not.
 
-#include "app/resource_ids.h"
+#include "shared/resource_ids.h"
 #include "tests/e2e/content_pattern.h"
 #include "tests/e2e/e2e_driver.h"
 #include "tests/platform/avifile/avi_probe.h"
