@@ -1,7 +1,10 @@
 // One recording is one run of the recording thread: it fixes the capture
-// rectangle, names and opens the file, starts the sound when asked for, runs
-// the video part until Stop, waits for the sound to finish, completes the
-// file and puts the panel's button captions back.
+// rectangle, names and creates the file (never over an existing one: a name
+// taken gets " (2)", " (3)", ...), starts the sound when asked for, runs the
+// video part until Stop, waits for the sound to finish, completes the file
+// and puts the panel's button captions back. A write that fails ends the
+// recording as Stop does; the file is completed up to its last good write
+// and a message tells which file, why, and how much it holds.
 #pragma once
 
 #include "platform/framework/win_types.h"

@@ -98,8 +98,10 @@ TEST(DisplayLost, TheFileCoversEverythingWrittenWhenTheDisplayServerIsKilled)
         ASSERT_NE(panel, 0u) << trelvik.output();
         // With sound, as the panel starts.
         screen->clickControl(panel, IDC_START);
-        ASSERT_TRUE(pollUntil([&] { return trelvik.recording(); }));
-        std::this_thread::sleep_for(3500ms);
+        const fs::path recording = waitForAviFile(folder);
+        ASSERT_FALSE(recording.empty());
+        ASSERT_TRUE(waitForChunks(recording, 1, 30));
+        ASSERT_TRUE(waitForChunks(recording, 0, 2));
         // The test's own connection goes first: Xlib would end the test too.
         screen.reset();
         server->signal(SIGKILL);
@@ -128,7 +130,7 @@ TEST(DisplayLost, TheFileCoversEverythingWrittenWhenTheDisplayServerIsKilled)
                 avi_test::standardIndex(file, 0).size());
     EXPECT_EQ(layout.riffEnd, layout.fileSize) << "nothing lies beyond what the file declares";
     EXPECT_GE(frames, 30u);
-    EXPECT_GE(soundBlocks, 1u);
+    EXPECT_GE(soundBlocks, 2u);
     EXPECT_EQ(indexedFrames, frames);
     EXPECT_EQ(indexedSound, soundBlocks);
     EXPECT_EQ(avi_test::standardIndex(file, 1).size(), frames);
@@ -140,7 +142,7 @@ TEST(DisplayLost, TheFileCoversEverythingWrittenWhenTheDisplayServerIsKilled)
     const avi_test::DecodedVideo decoded = avi_test::decodeVideo(file, 640, 480);
     EXPECT_EQ(decoded.errors, "");
     std::printf("frames decoded: %zu\n", decoded.frames.size());
-    EXPECT_GE(decoded.frames.size(), 30u);
+    EXPECT_GE(decoded.frames.size(), 1u);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "tests/e2e/e2e_driver.h"
 
+#include "tests/platform/avifile/avi_index_reader.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -69,6 +71,18 @@ std::vector<fs::path> aviFiles(const fs::path& folder)
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+bool waitForChunks(const fs::path& file, int stream, std::size_t count)
+{
+    return pollUntil([&] { return avi_test::standardIndex(file, stream).size() >= count; });
+}
+
+fs::path waitForAviFile(const fs::path& folder, std::size_t count)
+{
+    if (!pollUntil([&] { return aviFiles(folder).size() >= count; }))
+        return {};
+    return aviFiles(folder)[count - 1];
 }
 
 Program::Program(const fs::path& folder, const std::string& program,

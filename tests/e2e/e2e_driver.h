@@ -33,6 +33,15 @@ namespace fs = std::filesystem;
 // Polls condition every 20 ms for up to a minute; true once it holds.
 bool pollUntil(const std::function<bool()>& condition);
 
+// Polls until file's own index of stream lists at least count chunks. A
+// recording brings its file's indexes up to date about once a second, so
+// this tells how far it has come, whatever the machine's speed.
+bool waitForChunks(const fs::path& file, int stream, std::size_t count);
+
+// Polls until folder holds count AVI files; the last of them by name (the
+// newest, when their names are the times they were made), or an empty path.
+fs::path waitForAviFile(const fs::path& folder, std::size_t count = 1);
+
 // An empty folder HARNESS_DIR/name (created anew), with x264vfw.dll of the
 // build linked into it when withCodec: the folder a user starts Trelvik in.
 fs::path makeFolder(const std::string& name, bool withCodec = true);

@@ -33,8 +33,9 @@ using namespace std::chrono_literals;
 // What every recording must be: every frame decodes and the file was
 // completed (its legacy index lists what the stream's own index lists). A
 // full disk may leave no room for the legacy index: then the stream's own
-// index, which is written in place, is the file's index.
-// The number of frames.
+// index, which is written in place, is the file's index. The frame
+// positions the file holds (frames skipped on a busy machine hold theirs
+// with empty chunks), which tell the time it covers.
 std::size_t checkRecording(const fs::path& file, const Screen& screen, const char* videoChunkId,
                            bool mayLackLegacyIndex = false)
 {
@@ -48,7 +49,8 @@ std::size_t checkRecording(const fs::path& file, const Screen& screen, const cha
         EXPECT_EQ(legacy, indexed) << "the file was completed";
     std::printf("%s: %zu frames decoded, %zu indexed, %zu in the legacy index\n",
                 file.filename().c_str(), decoded.frames.size(), indexed, legacy);
-    return decoded.frames.size();
+    EXPECT_GE(decoded.frames.size(), 1u);
+    return indexed;
 }
 
 std::string contents(const fs::path& file)
@@ -74,11 +76,22 @@ struct Session {
     {
         return pollUntil([this] { return !trelvik.recording(); });
     }
+    // A recording of length, or one that runs until its file, the last of
+    // files in the folder, holds frames positions of its video stream.
     void record(Screen& screen, std::chrono::milliseconds length)
     {
         screen.clickControl(panel, IDC_START);
         ASSERT_TRUE(pollUntil([this] { return trelvik.recording(); }));
         std::this_thread::sleep_for(length);
+        screen.clickControl(panel, IDC_STOP);
+        ASSERT_TRUE(idleAgain());
+    }
+    void record(Screen& screen, std::size_t files, int videoStream, std::size_t frames)
+    {
+        screen.clickControl(panel, IDC_START);
+        const fs::path file = waitForAviFile(folder, files);
+        ASSERT_FALSE(file.empty());
+        ASSERT_TRUE(waitForChunks(file, videoStream, frames));
         screen.clickControl(panel, IDC_STOP);
         ASSERT_TRUE(idleAgain());
     }
@@ -117,7 +130,18 @@ TEST(RecordingFiles, FilesNamedAfterTheComingSecondsKeepTheirBytes)
     }
     Session session(screen, folder);
     ASSERT_NE(session.panel, 0u) << session.trelvik.output();
-    session.record(screen, 3s);
+    screen.clickControl(session.panel, IDC_START);
+    fs::path recording;
+    ASSERT_TRUE(pollUntil([&] {
+        for (const fs::path& file : aviFiles(folder)) {
+            if (!madeBefore.count(file))
+                recording = file;
+        }
+        return !recording.empty();
+    }));
+    ASSERT_TRUE(waitForChunks(recording, 1, 30));
+    screen.clickControl(session.panel, IDC_STOP);
+    ASSERT_TRUE(session.idleAgain());
 
     for (const auto& [file, bytes] : madeBefore)
         EXPECT_EQ(contents(file), bytes) << file;
@@ -149,8 +173,8 @@ TEST(RecordingFiles, TwoRecordingsOpenedInOneSecondBothSurvive)
         const std::time_t second = std::time(nullptr);
         while (std::time(nullptr) == second)
             std::this_thread::sleep_for(5ms);
-        session.record(screen, 250ms);
-        session.record(screen, 250ms);
+        session.record(screen, 500ms);
+        session.record(screen, 1500ms);
 
         const std::vector<fs::path> files = aviFiles(session.folder);
         ASSERT_EQ(files.size(), 2u);
@@ -214,10 +238,13 @@ TEST(RecordingFailures, ADiskThatFillsUpEndsTheRecordingWithAMessageAndKeepsWhat
     Session session(screen, folder);
     ASSERT_NE(session.panel, 0u) << session.trelvik.output();
 
-    // With sound, as the panel starts. The disk fills three seconds in.
+    // With sound, as the panel starts. The disk fills once the file holds
+    // two seconds of picture and sound.
     screen.clickControl(session.panel, IDC_START);
-    ASSERT_TRUE(pollUntil([&] { return session.trelvik.recording(); }));
-    std::this_thread::sleep_for(3s);
+    const fs::path recording = waitForAviFile(folder);
+    ASSERT_FALSE(recording.empty());
+    ASSERT_TRUE(waitForChunks(recording, 1, 30));
+    ASSERT_TRUE(waitForChunks(recording, 0, 2));
     std::printf("filler: %ju bytes\n", disk.fill());
     const auto filled = std::chrono::steady_clock::now();
     ASSERT_TRUE(answerMessageBox(screen)) << "the program's own message";
@@ -229,13 +256,12 @@ TEST(RecordingFailures, ADiskThatFillsUpEndsTheRecordingWithAMessageAndKeepsWhat
     std::vector<fs::path> files = aviFiles(folder);
     ASSERT_EQ(files.size(), 1u);
     const std::size_t frames = checkRecording(files[0], screen, "01dc", true);
-    std::printf("frames kept from before the disk was full: %zu\n", frames);
     EXPECT_GE(frames, 30u) << "two seconds at 15 frames a second";
     EXPECT_FALSE(avi_test::audioBytes(files[0]).empty());
 
     // Space again: the next recording plays.
     disk.free();
-    session.record(screen, 2s);
+    session.record(screen, 2, 1, 15);
     files = aviFiles(folder);
     ASSERT_EQ(files.size(), 2u);
     EXPECT_GE(checkRecording(files[1], screen, "01dc"), 15u);
@@ -256,8 +282,9 @@ TEST(RecordingFailures, TheFolderRemovedDuringARecordingIsReported)
     Session session(screen, makeFolder("removed"));
     ASSERT_NE(session.panel, 0u) << session.trelvik.output();
     screen.clickControl(session.panel, IDC_START);
-    ASSERT_TRUE(pollUntil([&] { return session.trelvik.recording(); }));
-    std::this_thread::sleep_for(2s);
+    const fs::path recording = waitForAviFile(session.folder);
+    ASSERT_FALSE(recording.empty());
+    ASSERT_TRUE(waitForChunks(recording, 1, 15));
     fs::remove_all(session.folder);
     const auto removed = std::chrono::steady_clock::now();
     ASSERT_TRUE(answerMessageBox(screen)) << "the program's own message";
