@@ -94,8 +94,7 @@ struct Session {
 };
 
 // Each file a complete H.264 recording of the whole screen of about two
-// seconds: two seconds from the press, less the set-up before the capture
-// clock starts (file, sound, screen, the codec's first compressions).
+// seconds.
 void expectRecordings(const fs::path& folder, std::size_t count, const Screen& screen)
 {
     const std::vector<fs::path> files = aviFiles(folder);
@@ -106,7 +105,7 @@ void expectRecordings(const fs::path& folder, std::size_t count, const Screen& s
         EXPECT_EQ(video["codec_name"], "h264");
         EXPECT_EQ(video["width"], std::to_string(screen.width()));
         EXPECT_EQ(video["height"], std::to_string(screen.height()));
-        EXPECT_GT(std::stod(video["duration"]), 1.2);
+        EXPECT_GT(std::stod(video["duration"]), 1.5);
         EXPECT_EQ(avi_test::decodeErrors(file), "");
     }
 }
