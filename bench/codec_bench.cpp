@@ -7,12 +7,17 @@
 //
 //   codec_bench [--frames N] [--speed 0..5]
 //
+// Then libx264 alone at 1920x1080 at each of the codec's effort levels (the
+// analysis the codec falls back to when frames take too long), on the same
+// frames: what each level saves and what it costs in bytes.
+//
 // Only the compression calls are timed; drawing the moving screen content
 // and converting it for libx264 happen outside the clock.
 #include "platform/framework/module_loader.h"
 #include "platform/vfw/driver_protocol.h"
 #include "tests/x264vfw/screen_content.h"
 #include "x264vfw/codec_state.h"
+#include "x264vfw/effort_levels.h"
 #include "x264vfw/encoder_params.h"
 #include "x264vfw/quality.h"
 
@@ -153,7 +158,7 @@ bool runModule(DriverProcFn proc, int width, int height, int frames, std::uint32
     return ok;
 }
 
-bool runLibx264(int width, int height, int frames, std::uint32_t speed, Result& result)
+bool runLibx264(int width, int height, int frames, std::uint32_t speed, int effort, Result& result)
 {
     x264vfw::EncoderSettings settings{width, height, kFps, 1, kKeyEvery,
                                       x264vfw::rateFactorForQuality(kQuality), speed, false};
@@ -163,6 +168,12 @@ bool runLibx264(int width, int height, int frames, std::uint32_t speed, Result& 
     x264_t* encoder = x264_encoder_open(&params);
     if (!encoder)
         return false;
+    if (effort > 0) {
+        x264_encoder_parameters(encoder, &params);
+        const x264_param_t normal = params;
+        x264vfw::applyEffortLevel(normal, speed, effort, params);
+        x264_encoder_reconfig(encoder, &params);
+    }
     x264_picture_t picture;
     if (x264_picture_alloc(&picture, X264_CSP_I420, width, height) < 0) {
         x264_encoder_close(encoder);
@@ -242,7 +253,7 @@ int main(int argc, char** argv)
     for (const auto& size : sizes) {
         Result viaModule, alone;
         if (!runModule(proc, size.width, size.height, frames, speed, viaModule) ||
-            !runLibx264(size.width, size.height, frames, speed, alone)) {
+            !runLibx264(size.width, size.height, frames, speed, 0, alone)) {
             std::fprintf(stderr, "codec_bench: compression failed at %s\n", size.name);
             return 1;
         }
@@ -254,6 +265,17 @@ int main(int argc, char** argv)
         for (double ms : alone.firstMs)
             std::printf(" %.0f", ms);
         std::printf("\n");
+    }
+    std::printf("\nlibx264 alone at 1920x1080 at each effort level of the codec (0: normal)\n");
+    std::printf("%-10s %8s %10s %9s\n", "level", "fps", "CPU ms/fr", "kB/frame");
+    for (int level = 0; level < x264vfw::effortLevelCount(speed); ++level) {
+        Result result;
+        if (!runLibx264(1920, 1080, frames, speed, level, result)) {
+            std::fprintf(stderr, "codec_bench: compression failed at effort level %d\n", level);
+            return 1;
+        }
+        std::printf("%-10d %8.1f %10.1f %9.1f\n", level, result.frames / result.wallSeconds,
+                    1000.0 * result.cpuSeconds / result.frames, result.bytes / result.frames / 1024.0);
     }
     return 0;
 }

@@ -11,15 +11,16 @@
 // into a running average that gives the newest frame a quarter of the
 // weight. When the average is above 90 % of the frame interval, the effort
 // steps down one level, and again after every 3 more frames as long as it
-// stays there: from the normal effort to the lowest of 5 levels in about
-// 15 frames (0.6 s at 25 frames per second). When the average has been
-// below 60 % of the interval for a second's worth of frames since the last
-// change, the effort steps up one level. A step up that proves too much
-// (the effort steps down again within twice that time) doubles the wait
-// before the next step up, up to 8 seconds; a step up that holds brings it
-// back to one second. Key frames are left out: they cost more but come
-// seldom, and the hand-off between the recorder's threads absorbs one
-// slower frame.
+// stays there: at the default speed (superfast, levels 0 to 3) a machine
+// that is suddenly too slow reaches the lowest level within 9 frames
+// (0.36 s at 25 frames per second). When the average has stayed below 60 %
+// of the interval for a second's worth of frames, the effort steps up one
+// level, so the way back to the normal effort takes a second a level. A
+// step up that proves too much (the effort steps down again before twice
+// that wait has passed) doubles the wait before the next step up, up to 8
+// seconds; a step up that holds brings it back to one second. Key frames
+// are left out: they cost more but come seldom, and the hand-off between
+// the recorder's threads absorbs one slower frame.
 #pragma once
 
 namespace x264vfw {

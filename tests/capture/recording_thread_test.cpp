@@ -47,7 +47,10 @@ TEST_F(RecordingThreadTest, RecordsTheWholeScreenEvenSizedIntoATimeNamedFile)
     recordingState.stopRequested.store(0);
     ASSERT_TRUE(beginRecordingThread());
     EXPECT_FALSE(beginRecordingThread()) << "a second recording while one runs";
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Long enough for frames also on a busy machine, where the set-up before
+    // the capture clock starts (codec, screen, the codec's first
+    // compressions) can take a second.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
     recordingState.stopRequested.store(1, std::memory_order_release);
     while (recordingThreadActive())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
