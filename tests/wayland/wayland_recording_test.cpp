@@ -2,7 +2,7 @@
 // a native Wayland client (wayland_content.py) counts on the whole monitor,
 // and the recording engine records it with the panel's settings.
 #include "tests/capture/recording_session.h"
-#include "tests/capture/run_command.h"
+#include "tests/wayland/client_count.h"
 
 #include <gtest/gtest.h>
 
@@ -24,54 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// The client's count: 16 blocks of 40 pixels from (40, 40), bit 15 first.
-constexpr int kBlock = 40;
-constexpr int kBits = 16;
-constexpr int kMonitorWidth = 1280;
-constexpr int kMonitorHeight = 720;
-
-std::string portalFile(const char* name)
-{
-    return std::string(std::getenv("PORTAL_CONTROL")) + "/" + name;
-}
-
-int timesAsked()
-{
-    std::ifstream in(portalFile("asked"));
-    int lines = 0;
-    for (std::string line; std::getline(in, line);)
-        ++lines;
-    return lines;
-}
-
-// What a recording's frames show of the count: one entry per decoded frame,
-// -1 where the blocks are neither black nor white (no picture of the client).
-std::vector<int> countsIn(const fs::path& file)
-{
-    const std::string pixels = runCommand(
-        "ffmpeg -v error -i '" + file.string() + "' -vf crop=" + std::to_string(kBlock * (kBits + 1)) +
-        ":" + std::to_string(kBlock) + ":0:" + std::to_string(kBlock) +
-        " -f rawvideo -pix_fmt gray -");
-    const std::size_t frameBytes = static_cast<std::size_t>(kBlock * (kBits + 1)) * kBlock;
-    std::vector<int> counts;
-    for (std::size_t at = 0; at + frameBytes <= pixels.size(); at += frameBytes) {
-        int count = 0;
-        const std::size_t middleRow = at + static_cast<std::size_t>(kBlock / 2) * kBlock * (kBits + 1);
-        for (int bit = 0; bit < kBits && count >= 0; ++bit) {
-            const auto value =
-                static_cast<unsigned char>(pixels[middleRow + kBlock * (bit + 1) + kBlock / 2]);
-            if (value > 200)
-                count = count * 2 + 1;
-            else if (value < 50)
-                count = count * 2;
-            else
-                count = -1;
-        }
-        counts.push_back(count);
-    }
-    return counts;
-}
+using namespace wayland_test;
 
 class WaylandRecordingTest : public ::testing::Test {
 protected:
@@ -170,22 +123,11 @@ TEST_F(WaylandRecordingTest, RecordsTheNativeClientMovingAtTheMonitorsSize)
     // Every frame shows the client, in order, and the count moves on: the
     // compositor sends a new picture when the client draws, at a rate that
     // a busy machine lowers, so at least 3 new pictures a second are asked.
-    int pictures = 0;
-    int rises = 0;
-    int falls = 0;
-    std::string seen;
-    for (std::size_t i = 0; i < counts.size(); ++i) {
-        pictures += counts[i] >= 0;
-        if (i > 0 && counts[i] >= 0 && counts[i - 1] >= 0) {
-            rises += counts[i] > counts[i - 1];
-            falls += counts[i] < counts[i - 1];
-        }
-        seen += " " + std::to_string(counts[i]);
-    }
-    EXPECT_GE(pictures * 100, static_cast<int>(counts.size()) * 95)
-        << pictures << " of " << counts.size() << " frames show the client:" << seen;
-    EXPECT_EQ(falls, 0) << seen;
-    EXPECT_GE(rises * 5, static_cast<int>(counts.size())) << "the count moves on:" << seen;
+    const CountSummary s = summarise(counts);
+    EXPECT_GE(s.pictures * 100, s.frames * 95)
+        << s.pictures << " of " << s.frames << " frames show the client:" << s.seen;
+    EXPECT_EQ(s.falls, 0) << s.seen;
+    EXPECT_GE(s.rises * 5, s.frames) << "the count moves on:" << s.seen;
 }
 
 TEST_F(WaylandRecordingTest, TheX11PathSeesTheNativeClientBlack)
