@@ -54,7 +54,8 @@ TEST(WaylandProgram, RecordsTheNativeClientThroughThePortal)
     screen.clickControl(panel, IDC_RECORD_SOUND);
     screen.clickControl(panel, IDC_SHOW_CURSOR);
     screen.clickControl(panel, IDC_START);
-    ASSERT_TRUE(pollUntil([&] { return trelvik.recording(); })) << trelvik.output();
+    // The file is made once the portal has shared the monitor.
+    ASSERT_TRUE(pollUntil([&] { return aviFiles(folder).size() == 1; })) << trelvik.output();
     std::this_thread::sleep_for(std::chrono::seconds(6));
     screen.clickControl(panel, IDC_STOP);
     ASSERT_TRUE(pollUntil([&] { return !trelvik.recording(); })) << trelvik.output();
@@ -65,7 +66,7 @@ TEST(WaylandProgram, RecordsTheNativeClientThroughThePortal)
                          "-of csv=p=0:s=x '" + files[0].string() + "'"),
               std::to_string(kMonitorWidth) + "x" + std::to_string(kMonitorHeight) + "\n");
     const CountSummary s = summarise(countsIn(files[0]));
-    EXPECT_GE(s.frames, 45) << "6 s at 15 frames a second, less the portal's answer";
+    EXPECT_GE(s.frames, 80) << "6 s at 15 frames a second";
     EXPECT_GE(s.pictures * 100, s.frames * 95) << s.seen;
     EXPECT_EQ(s.falls, 0) << s.seen;
     // The compositor's pictures come as fast as the machine lets it render

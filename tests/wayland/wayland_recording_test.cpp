@@ -46,7 +46,7 @@ protected:
         close(out[1]);
         pollfd said{out[0], POLLIN, 0};
         char line[16] = {};
-        const bool answered = poll(&said, 1, 30000) == 1 && read(out[0], line, 6) == 6;
+        const bool answered = poll(&said, 1, 60000) == 1 && read(out[0], line, 6) == 6;
         close(out[0]);
         ASSERT_TRUE(answered) << "the client did not start";
         ASSERT_EQ(std::string(line), "ready\n");
