@@ -6,15 +6,18 @@
 #include "capture/output_file_name.h"
 #include "capture/record_video.h"
 #include "capture/recording_failure.h"
+#include "capture/wayland_monitor.h"
 #include "capture/write_failure.h"
 #include "capture/write_failure_message.h"
 #include "platform/avifile/avifile.h"
 #include "platform/framework/clock.h"
 #include "platform/framework/message_box.h"
+#include "platform/framework/window_messages.h"
 #include "platform/framework/timers.h"
 #include "platform/framework/window_calls.h"
 #include "platform/framework/worker_thread.h"
 #include "platform/x11/display_mode.h"
+#include "platform/screencast/session_type.h"
 #include "platform/x11/window_lookup.h"
 #include "shared/recording_state.h"
 #include "shared/resource_ids.h"
@@ -22,6 +25,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -48,15 +52,20 @@ void unfreezeIfStopped(HWND frame)
         platform::SetTimer(frame, kFrameTrackingTimer, kFrameTrackingPeriodMs);
 }
 
-// The whole primary monitor, or the hole inside the capture region frame when there
-// is one, whose edge tracking is stopped for the recording.
-CaptureRect chooseCaptureRect()
+// The primary monitor of the X display.
+CaptureRect primaryMonitorRect()
 {
     x11::DEVMODEA mode{};
     mode.dmSize = sizeof mode;
     x11::EnumDisplaySettingsA(nullptr, x11::ENUM_CURRENT_SETTINGS, &mode);
-    CaptureRect rect = fullScreenCaptureRect(mode.dmPosition, static_cast<LONG>(mode.dmPelsWidth),
-                                             static_cast<LONG>(mode.dmPelsHeight));
+    return fullScreenCaptureRect(mode.dmPosition, static_cast<LONG>(mode.dmPelsWidth),
+                                 static_cast<LONG>(mode.dmPelsHeight));
+}
+
+// The whole screen, or the hole inside the capture region frame when there
+// is one, whose edge tracking is stopped for the recording.
+CaptureRect chooseCaptureRect(CaptureRect rect)
+{
     if (HWND frame = x11::FindWindowA(kFrameName, kFrameName)) {
         platform::KillTimer(frame, kFrameTrackingTimer);
         platform::Sleep(30);
@@ -68,6 +77,49 @@ CaptureRect chooseCaptureRect()
     }
     return withEvenSize(rect);
 }
+
+void putCaptionsBack()
+{
+    platform::SetDlgItemTextA(recordingState.dialogWindow, IDC_STOP,
+                              decodeText("lzireqnfgydh", 0x5C2E).c_str());
+    platform::SetDlgItemTextA(recordingState.dialogWindow, IDC_START,
+                              decodeText("teauasgfteaz", 0x91D3).c_str());
+}
+
+// The user did not share the screen: nothing is recorded and no file made.
+// The panel takes a Stop as if pressed, which puts it back to idle, and the
+// user learns that the next Start asks again.
+void endUnrecorded()
+{
+    platform::AfxMessageBox(decodeText("vfhktokpqaozrstsxtfcoblmjplwkgqxeblqojngfouyhbgstjfdxttsjcnffrzfwhjtbkrsqovlrsjrgyferiglpvsvzykrhypuuzguzashhmpgaytbwtqehncatzshriceneutshnkhweelqkimmjnwiqzeolusv", 0x4C1B).c_str(),
+                            MB_OK, 0);
+    if (!platform::PostMessageA(recordingState.dialogWindow, WM_COMMAND,
+                                MAKEWPARAM(IDC_STOP, BN_CLICKED), 0))
+        recordingState.stopRequested.store(1, std::memory_order_release); // no panel
+    while (recordingState.stopRequested.load(std::memory_order_acquire) == 0)
+        platform::Sleep(10);
+    putCaptionsBack();
+    threadActive.store(false, std::memory_order_release);
+}
+
+// The monitor a full-screen recording covers: on a Wayland session the one
+// the user shares through the desktop's dialog, else the X display's
+// primary monitor. Empty when the user shared none.
+std::optional<CaptureRect> fullScreenRect()
+{
+    if (!screencast::runningOnWayland())
+        return primaryMonitorRect();
+    RECT monitor{};
+    switch (grantWaylandMonitor(recordingState.drawCursor != 0, monitor)) {
+    case MonitorGrant::Granted:
+        return CaptureRect{monitor.left, monitor.top, monitor.right - monitor.left,
+                           monitor.bottom - monitor.top};
+    case MonitorGrant::Refused:
+        return std::nullopt;
+    case MonitorGrant::Failed:
+        break;
+    }
+    failRecording(decodeText("wdbryapculmokcgchddzmzqytzaskaqojqhukkyxoclffovrcjeyhffhabvnrkgkrsfxzwfamiugtavjuvccwkupjkavxzgijgwpgeutbnlb", 0x27E5));
 
 // Names already taken are tried no further than this.
 constexpr int kMostNameAttempts = 999;
@@ -103,7 +155,12 @@ void waitForSound()
 UINT recordingThread(LPVOID)
 {
     platform::setThreadName("recording");
-    const CaptureRect rect = chooseCaptureRect();
+    const std::optional<CaptureRect> monitor = fullScreenRect();
+    if (!monitor) {
+        endUnrecorded();
+        return 0;
+    }
+    const CaptureRect rect = chooseCaptureRect(*monitor);
     recordingState.captureLeft = rect.left;
     recordingState.captureTop = rect.top;
     recordingState.captureWidth = rect.width;
@@ -133,10 +190,7 @@ UINT recordingThread(LPVOID)
     recordingState.aviFile = nullptr;
     AVIFileExit();
 
-    platform::SetDlgItemTextA(recordingState.dialogWindow, IDC_STOP,
-                              decodeText("lzireqnfgydh", 0x5C2E).c_str());
-    platform::SetDlgItemTextA(recordingState.dialogWindow, IDC_START,
-                              decodeText("teauasgfteaz", 0x91D3).c_str());
+    putCaptionsBack();
     // The panel is idle again when the user learns why it stopped.
     if (failure != AVIERR_OK) {
         const std::uint32_t seconds =

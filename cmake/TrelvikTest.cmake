@@ -51,6 +51,8 @@ function(trelvik_add_test)
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT
     "TRELVIK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TRELVIK_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
   if(T_WAYLAND)
-    set_tests_properties(${T_NAME} PROPERTIES SKIP_RETURN_CODE 77)
+    # A whole desktop with a compositor rendering in software: alone, so
+    # that it neither starves nor is starved by the tests beside it.
+    set_tests_properties(${T_NAME} PROPERTIES SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
   endif()
 endfunction()

@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev
   libx11-dev libxext-dev libxfixes-dev libxrandr-dev libxtst-dev
   libasound2-dev libasound2-plugins
+  libglib2.0-dev libpipewire-0.3-dev
   libx264-dev libyuv-dev libmp3lame-dev
   fonts-wqy-zenhei
 )
@@ -20,7 +21,8 @@ if [ "${1:-}" = "--tests" ]; then
   packages+=(dpkg-dev lintian appstream desktop-file-utils xdg-user-dirs)
   # The headless Wayland test desktop. Without their recommendations: those
   # would bring pipewire-pulse, which takes PulseAudio's place.
-  bare_packages+=(mutter xwayland x11-xserver-utils pipewire wireplumber xdg-desktop-portal python3-gi)
+  bare_packages+=(mutter xwayland x11-xserver-utils pipewire wireplumber xdg-desktop-portal python3-gi
+                 python3-gi-cairo gir1.2-gtk-3.0)
 fi
 
 missing_of() {

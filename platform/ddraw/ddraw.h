@@ -5,8 +5,9 @@
 // into. Flags and results carry their documented values; the surface
 // description is our own record with the fields this system uses.
 //
-// The module is a shared library loaded at run time; its one export is
-// DirectDrawCreate (see DirectDrawCreateFn).
+// The module is a shared library loaded at run time; it exports
+// DirectDrawCreate (see DirectDrawCreateFn) and, for Wayland sessions,
+// ScreenCastBegin (see ScreenCastBeginFn).
 #pragma once
 
 #include "platform/ddraw/device_context.h"
@@ -127,5 +128,15 @@ protected:
 // The module's creation function: DirectDrawCreate(guid, &object, outer).
 // guid null means the active display; outer must be null.
 using DirectDrawCreateFn = HRESULT (*)(void* guid, IDirectDraw** directDraw, void* outer);
+
+// On a Wayland session, before DirectDrawCreate: asks the compositor,
+// through the ScreenCast portal, for the monitor to record and gives its
+// rectangle on the desktop (the coordinates of X windows on XWayland). The
+// primary surface of the next DirectDraw object is then that monitor's
+// newest picture, until the object is released; the capture surface then
+// offers no drawing context, since the compositor draws the cursor. DD_OK,
+// SCREENCAST_REFUSED when the user said no, or another error.
+using ScreenCastBeginFn = HRESULT (*)(BOOL withCursor, RECT* monitor);
+constexpr HRESULT SCREENCAST_REFUSED = static_cast<HRESULT>(0x800704C7u); // ERROR_CANCELLED
 
 } // namespace ddraw

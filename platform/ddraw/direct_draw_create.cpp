@@ -1,5 +1,6 @@
-// The module's one export.
+// The module's exports.
 #include "platform/ddraw/direct_draw_object.h"
+#include "platform/ddraw/screen_cast_session.h"
 
 extern "C" __attribute__((visibility("default"))) HRESULT
 DirectDrawCreate(void* guid, ddraw::IDirectDraw** directDraw, void* outer)
@@ -14,4 +15,14 @@ DirectDrawCreate(void* guid, ddraw::IDirectDraw** directDraw, void* outer)
         return DDERR_GENERIC;
     *directDraw = new DirectDrawObject(std::move(screen));
     return DD_OK;
+}
+
+// See ScreenCastBeginFn.
+extern "C" __attribute__((visibility("default"))) HRESULT
+ScreenCastBegin(BOOL withCursor, RECT* monitor)
+{
+    using namespace ddraw;
+    if (!monitor)
+        return DDERR_INVALIDPARAMS;
+    return screenCastSession().begin(withCursor != FALSE, *monitor);
 }

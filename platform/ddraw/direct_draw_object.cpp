@@ -23,8 +23,10 @@ HRESULT DirectDrawObject::CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface*
     if (!(desc->dwFlags & DDSD_CAPS))
         return DDERR_INVALIDCAPS;
     DWORD caps = desc->ddsCaps.dwCaps;
+    // On a Wayland session the screen is the monitor shared by the portal.
+    const ScreenCastSession& cast = screenCastSession();
     if (caps & DDSCAPS_PRIMARYSURFACE) {
-        *surface = new PrimarySurface(screen_);
+        *surface = new PrimarySurface(screen_, cast.active() ? &cast : nullptr);
         return DD_OK;
     }
     if (!(caps & DDSCAPS_OFFSCREENPLAIN))
@@ -32,13 +34,18 @@ HRESULT DirectDrawObject::CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface*
     if ((desc->dwFlags & (DDSD_WIDTH | DDSD_HEIGHT)) != (DDSD_WIDTH | DDSD_HEIGHT))
         return DDERR_INVALIDPARAMS;
     HRESULT result = DD_OK;
-    *surface = ShmSurface::create(screen_, static_cast<int>(desc->dwWidth),
-                                  static_cast<int>(desc->dwHeight), result);
+    ShmSurface* made = ShmSurface::create(screen_, static_cast<int>(desc->dwWidth),
+                                          static_cast<int>(desc->dwHeight), result);
+    if (made && cast.active())
+        made->refuseDC();
+    *surface = made;
     return result;
 }
 
 ULONG DirectDrawObject::Release()
 {
+    // The recording is over: the compositor stops sharing the monitor.
+    screenCastSession().end();
     delete this;
     return 0;
 }

@@ -1,9 +1,11 @@
-// The primary surface: the visible screen, that is the X root window. It is
+// The primary surface: the visible screen, that is the X root window, or on
+// a Wayland session the monitor that the ScreenCast portal shares. It is
 // only a blit source; its pixels are read by blitting into an off-screen
 // surface.
 #pragma once
 
 #include "platform/ddraw/ddraw.h"
+#include "platform/ddraw/screen_cast_session.h"
 #include "platform/ddraw/screen_connection.h"
 
 #include <memory>
@@ -12,9 +14,13 @@ namespace ddraw {
 
 class PrimarySurface final : public IDirectDrawSurface {
 public:
-    explicit PrimarySurface(std::shared_ptr<ScreenConnection> screen) : screen_(std::move(screen)) {}
+    explicit PrimarySurface(std::shared_ptr<ScreenConnection> screen,
+                            const ScreenCastSession* cast = nullptr)
+        : screen_(std::move(screen)), cast_(cast) {}
 
     const ScreenConnection& screen() const { return *screen_; }
+    // The shared monitor whose pictures stand for the screen; null on X11.
+    const ScreenCastSession* screenCast() const { return cast_; }
 
     HRESULT BltFast(DWORD x, DWORD y, IDirectDrawSurface* source, RECT* sourceRect,
                     DWORD flags) override;
@@ -26,6 +32,7 @@ public:
 
 private:
     std::shared_ptr<ScreenConnection> screen_;
+    const ScreenCastSession* cast_;
 };
 
 } // namespace ddraw

@@ -121,6 +121,12 @@ HRESULT ShmSurface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* source, RECT* 
         return DDERR_UNSUPPORTED; // only the screen is a blit source here
     if (locked_ || dcOut_)
         return DDERR_SURFACEBUSY;
+    if (const ScreenCastSession* cast = primary->screenCast()) {
+        if (x != 0 || y != 0)
+            return DDERR_UNSUPPORTED;
+        return cast->copyTo(sourceRect, reinterpret_cast<BYTE*>(image_->data),
+                            image_->bytes_per_line, image_->width, image_->height);
+    }
     const ScreenConnection& screen = primary->screen();
     RECT r = sourceRect ? *sourceRect : RECT{0, 0, screen.width, screen.height};
     if (!blitFits(r, x, y, image_->width, image_->height))
@@ -167,6 +173,8 @@ HRESULT ShmSurface::GetDC(HDC* dc)
 {
     if (!dc)
         return DDERR_INVALIDPARAMS;
+    if (!dcOffered_)
+        return DDERR_UNSUPPORTED;
     if (locked_ || dcOut_)
         return DDERR_SURFACEBUSY;
     dcOut_ = true;

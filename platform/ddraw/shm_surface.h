@@ -27,6 +27,10 @@ public:
     HRESULT Unlock(void* rect) override;
     ULONG Release() override;
 
+    // No drawing context from now on: where the compositor draws the cursor
+    // into the screen's pictures, nothing is to be drawn over them.
+    void refuseDC() { dcOffered_ = false; }
+
 private:
     explicit ShmSurface(std::shared_ptr<ScreenConnection> screen);
     ~ShmSurface() override;
@@ -39,6 +43,7 @@ private:
     bool attached_ = false;
     bool locked_ = false;
     bool dcOut_ = false;
+    bool dcOffered_ = true;
     DeviceContext dc_{};
 };
 

@@ -51,6 +51,9 @@ Application::Application(int& argc, char** argv)
 {
     // Worker threads open X connections of their own.
     XInitThreads();
+    // Every window of ours is an X11 window (on a Wayland session, through
+    // XWayland); Qt would pick its Wayland platform there when it has one.
+    qputenv("QT_QPA_PLATFORM", "xcb");
     app_ = std::make_unique<QApplication>(argc, argv);
     applicationName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
     QCoreApplication::setApplicationName(QString::fromStdString(applicationName));

@@ -1,0 +1,27 @@
+#include "capture/wayland_monitor.h"
+
+#include "platform/ddraw/ddraw.h"
+#include "platform/framework/module_loader.h"
+#include "text/configuration_texts.h"
+
+#include <cstdio>
+
+MonitorGrant grantWaylandMonitor(bool withCursor, RECT& monitor)
+{
+    platform::HMODULE library = platform::LoadLibraryA(directDrawLibraryText.c_str());
+    if (!library) {
+        std::fprintf(stderr, "screen: cannot load %s: %s\n", directDrawLibraryText.c_str(),
+                     platform::lastLoadError());
+        return MonitorGrant::Failed;
+    }
+    auto begin =
+        reinterpret_cast<ddraw::ScreenCastBeginFn>(platform::GetProcAddress(library, "ScreenCastBegin"));
+    if (!begin) {
+        std::fprintf(stderr, "screen: the screen module cannot record a Wayland desktop\n");
+        return MonitorGrant::Failed;
+    }
+    const HRESULT result = begin(withCursor ? TRUE : FALSE, &monitor);
+    if (result == ddraw::DD_OK)
+        return MonitorGrant::Granted;
+    return result == ddraw::SCREENCAST_REFUSED ? MonitorGrant::Refused : MonitorGrant::Failed;
+}

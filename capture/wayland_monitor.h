@@ -1,0 +1,14 @@
+// On a Wayland session the screen module records the monitor that the user
+// grants through the desktop's screen-sharing dialog; the grant comes first,
+// at the start of every recording (later ones of the same run need no
+// dialog), and gives the full-screen rectangle.
+#pragma once
+
+#include "platform/framework/win_types.h"
+
+enum class MonitorGrant { Granted, Refused, Failed };
+
+// Asks the screen module for the monitor, with the cursor drawn in by the
+// compositor or left out. On Granted, monitor is its rectangle on the
+// desktop.
+MonitorGrant grantWaylandMonitor(bool withCursor, RECT& monitor);

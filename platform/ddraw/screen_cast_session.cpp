@@ -1,0 +1,90 @@
+#include "platform/ddraw/screen_cast_session.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace ddraw {
+
+namespace {
+
+// The compositor sends its first picture once the stream runs; a recording
+// that started before it would begin with black frames.
+constexpr auto kFirstFrameWait = std::chrono::seconds(5);
+constexpr auto kPoll = std::chrono::milliseconds(10);
+// Above the highest frame rate of a recording.
+constexpr int kMaxPicturesPerSecond = 30;
+
+bool waitForFirstFrame(const screencast::PipeWireFrames& frames)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kFirstFrameWait;
+    while (frames.framesReceived() == 0) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(kPoll);
+    }
+    return true;
+}
+
+} // namespace
+
+HRESULT ScreenCastSession::begin(bool withCursor, RECT& monitor)
+{
+    end();
+    screencast::MonitorStream stream;
+    std::string error;
+    switch (portal_.start(withCursor, restoreToken_, stream, error)) {
+    case screencast::Grant::Refused:
+        portal_.close();
+        return SCREENCAST_REFUSED;
+    case screencast::Grant::Failed:
+        std::fprintf(stderr, "screen: the screen-cast portal failed: %s\n", error.c_str());
+        portal_.close();
+        return DDERR_GENERIC;
+    case screencast::Grant::Granted:
+        break;
+    }
+    if (!frames_.start(stream.pipewireFd, stream.node, kMaxPicturesPerSecond, error)) {
+        std::fprintf(stderr, "screen: %s\n", error.c_str());
+        end();
+        return DDERR_GENERIC;
+    }
+    if (!waitForFirstFrame(frames_)) {
+        std::fprintf(stderr, "screen: the compositor sent no picture of the monitor\n");
+        end();
+        return DDERR_GENERIC;
+    }
+    active_ = true;
+    origin_ = POINT{stream.x, stream.y};
+    monitor = RECT{stream.x, stream.y, stream.x + frames_.width(), stream.y + frames_.height()};
+    return DD_OK;
+}
+
+HRESULT ScreenCastSession::copyTo(const RECT* sourceRect, BYTE* destination, long pitch,
+                                  int width, int height) const
+{
+    RECT r{0, 0, frames_.width(), frames_.height()};
+    if (sourceRect)
+        r = RECT{sourceRect->left - origin_.x, sourceRect->top - origin_.y,
+                 sourceRect->right - origin_.x, sourceRect->bottom - origin_.y};
+    if (r.right - r.left > width || r.bottom - r.top > height)
+        return DDERR_INVALIDRECT;
+    if (!frames_.copyRect(r.left, r.top, r.right - r.left, r.bottom - r.top, destination, pitch))
+        return DDERR_INVALIDRECT;
+    return DD_OK;
+}
+
+void ScreenCastSession::end()
+{
+    frames_.stop();
+    portal_.close();
+    active_ = false;
+}
+
+ScreenCastSession& screenCastSession()
+{
+    static ScreenCastSession session;
+    return session;
+}
+
+} // namespace ddraw

@@ -1,0 +1,44 @@
+// On a Wayland session the screen is what the compositor shares through the
+// ScreenCast portal: one monitor, granted by the user, whose pictures come
+// as a PipeWire stream. The module keeps one such session for the recording
+// under way, and the portal's restore token for the rest of the run (in
+// memory only), so that later recordings need not ask again.
+#pragma once
+
+#include "platform/ddraw/ddraw.h"
+#include "platform/screencast/pipewire_frames.h"
+#include "platform/screencast/portal_screen_cast.h"
+
+namespace ddraw {
+
+class ScreenCastSession {
+public:
+    // Asks for a monitor and waits for its first picture. DD_OK with the
+    // monitor's rectangle on the desktop, SCREENCAST_REFUSED when the user
+    // said no, another error with the reason printed.
+    HRESULT begin(bool withCursor, RECT& monitor);
+    // Ends the stream and the portal session. Idempotent.
+    void end();
+
+    bool active() const { return active_; }
+
+    // Copies sourceRect (desktop coordinates; the whole monitor when null)
+    // of the newest picture to rows pitch bytes apart; width x height is
+    // the destination's room. A rectangle that leaves the monitor is
+    // refused like an unclipped blit, and the destination keeps what it
+    // held.
+    HRESULT copyTo(const RECT* sourceRect, BYTE* destination, long pitch, int width,
+                   int height) const;
+
+private:
+    screencast::PortalScreenCast portal_;
+    screencast::PipeWireFrames frames_;
+    std::string restoreToken_;
+    POINT origin_{};
+    bool active_ = false;
+};
+
+// The module's one session.
+ScreenCastSession& screenCastSession();
+
+} // namespace ddraw
