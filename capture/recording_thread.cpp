@@ -120,6 +120,7 @@ std::optional<CaptureRect> fullScreenRect()
         break;
     }
     failRecording(decodeText("wdbryapculmokcgchddzmzqytzaskaqojqhukkyxoclffovrcjeyhffhabvnrkgkrsfxzwfamiugtavjuvccwkupjkavxzgijgwpgeutbnlb", 0x27E5));
+}
 
 // Names already taken are tried no further than this.
 constexpr int kMostNameAttempts = 999;

@@ -5,7 +5,7 @@
 // GoogleTest comes before Xlib, whose None and Bool macros it would trip over.
 #include <gtest/gtest.h>
 
-#include "app/resource_ids.h"
+#include "shared/resource_ids.h"
 #include "platform/x11/window_lookup.h"
 #include "tests/e2e/e2e_driver.h"
 #include "tests/wayland/client_count.h"
