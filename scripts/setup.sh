@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev
   libx11-dev libxext-dev libxfixes-dev libxtst-dev
   libasound2-dev libasound2-plugins
-  libx264-dev libyuv-dev libmp3lame-dev
+  libx264-dev libyuv-dev libmp3lame-dev libsamplerate0-dev
   fonts-wqy-zenhei
 )
 if [ "${1:-}" = "--tests" ]; then

@@ -9,10 +9,9 @@
 // burst first-ms later and the others spacing-ms apart, and ends after the
 // last. The moment a burst sounds is the moment its first sample is written
 // plus the output's delay before it; the square turns white then.
-#include <X11/Xlib.h>
-#include <alsa/asoundlib.h>
+#include "tests/audio/flash_square.h"
 
-#include <time.h>
+#include <alsa/asoundlib.h>
 
 #include <atomic>
 #include <cmath>
@@ -22,31 +21,17 @@
 #include <thread>
 #include <vector>
 
+using flash_test::nowNs;
+
 namespace {
 
 constexpr unsigned kRate = 44100;
 constexpr long kChunk = 441;  // 10 ms
 constexpr long kBurstFrames = kRate / 5;
-constexpr int kSquare = 120;
-
-std::int64_t nowNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
-}
-
-void sleepUntil(std::int64_t ns)
-{
-    timespec t{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) != 0) {
-    }
-}
 
 [[noreturn]] void fail(const char* what)
 {
-    std::fprintf(stderr, "flash_burst: %s\n", what);
-    std::exit(2);
+    flash_test::fail("flash_burst", what);
 }
 
 snd_pcm_t* openOutput()
@@ -112,27 +97,9 @@ int main(int argc, char** argv)
     const long firstMs = std::atol(argv[2]);
     const long spacingMs = std::atol(argv[3]);
 
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
+    flash_test::FlashSquare square;
+    if (!square.open())
         fail("no display");
-    const int screen = DefaultScreen(display);
-    XSetWindowAttributes attributes{};
-    attributes.override_redirect = True;
-    attributes.background_pixel = BlackPixel(display, screen);
-    attributes.event_mask = StructureNotifyMask;
-    Window square = XCreateWindow(display, RootWindow(display, screen), 0, 0, kSquare, kSquare, 0,
-                                  CopyFromParent, InputOutput, CopyFromParent,
-                                  CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
-    XMapRaised(display, square);
-    for (XEvent event{}; event.type != MapNotify;)
-        XNextEvent(display, &event);
-    GC gc = XCreateGC(display, square, 0, nullptr);
-    auto paint = [&](unsigned long pixel) {
-        XSetForeground(display, gc, pixel);
-        XFillRectangle(display, square, gc, 0, 0, kSquare, kSquare);
-        XSync(display, False);
-    };
-    paint(BlackPixel(display, screen));
 
     snd_pcm_t* pcm = openOutput();
     std::atomic<std::int64_t> flashAt{0};
@@ -142,15 +109,10 @@ int main(int argc, char** argv)
 
     for (int flashed = 0; flashed < events; ++flashed) {
         flashAt.wait(0, std::memory_order_acquire);
-        const std::int64_t at = flashAt.exchange(0, std::memory_order_acq_rel);
-        sleepUntil(at);
-        paint(WhitePixel(display, screen));
-        sleepUntil(at + 300'000'000);
-        paint(BlackPixel(display, screen));
+        square.flashAt(flashAt.exchange(0, std::memory_order_acq_rel));
     }
     player.join();
     snd_pcm_drain(pcm);
     snd_pcm_close(pcm);
-    XCloseDisplay(display);
     return 0;
 }
