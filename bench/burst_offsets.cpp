@@ -1,9 +1,10 @@
 // Where each tone burst of a recording made with drifting_input sounds
 // against its flash in the picture:
 //
-//   burst_offsets <file.avi> <frames-per-second>
+//   burst_offsets <file.avi> <frames-per-second> [every]
 //
-// Prints one line per minute of bursts and one for the last: the burst's
+// Prints a line for every 30th burst (or every `every`th) and one for the
+// last, which bursts 2 s apart make one a minute: the burst's
 // onset in the decoded sound less the middle of the two frames around its
 // flash (the last dark one and the first light one), in milliseconds.
 #include "tests/audio/recorded_sound.h"
@@ -14,12 +15,13 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: burst_offsets <file.avi> <frames-per-second>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: burst_offsets <file.avi> <frames-per-second> [every]\n");
         return 2;
     }
     const sound_test::fs::path file = argv[1];
     const int framesPerSecond = std::atoi(argv[2]);
+    const std::size_t kEvery = argc == 4 ? static_cast<std::size_t>(std::max(1, std::atoi(argv[3]))) : 30;
     const auto seen = sound_test::flashes(file, framesPerSecond);
     const auto heard = sound_test::burstOnsets(sound_test::decodedSound(file));
     std::printf("%zu flashes, %zu bursts\n", seen.size(), heard.size());
@@ -27,7 +29,7 @@ int main(int argc, char** argv)
     if (count == 0)
         return 1;
     for (std::size_t k = 0; k < count; ++k) {
-        if (k % 30 != 0 && k + 1 != count)
+        if (k % kEvery != 0 && k + 1 != count)
             continue;
         const double flash = (seen[k].lastDark + seen[k].firstLight) / 2;
         std::printf("%s burst %4zu: flash at %8.3f s (+-%.0f ms), sound at %8.3f s: offset %+6.0f ms\n",
