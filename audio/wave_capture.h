@@ -6,7 +6,11 @@
 // picture starts and ends (setPictureStart, setPictureEnd, on the capture
 // clock, timeGetTime), and the file's sound covers exactly that time, sound
 // recorded before or after left out and time without recorded sound filled
-// with silence. So sound and picture start together and end together.
+// with silence. So sound and picture start together and end together. In
+// between the sound keeps the picture's clock: the input's real rate is
+// measured as its sound arrives, and the sound is stretched to it before it
+// is encoded, so that each moment sounds with its picture however fast or
+// slow the sound card's clock runs.
 #pragma once
 
 #include "platform/framework/win_types.h"
