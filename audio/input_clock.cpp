@@ -6,6 +6,13 @@
 namespace {
 
 constexpr double kNsPerSecond = 1e9;
+// A line through few seconds says little about the rate: the earliest look
+// of a second still scatters by a millisecond or two, more on a busy
+// machine. The slope is drawn toward the nominal rate by as much as the
+// scatter (kScatterNs) makes it uncertain against the drift real cards have
+// (kDrift): through two seconds by half, through ten hardly at all.
+constexpr double kScatterNs = 2e6;
+constexpr double kDrift = 0.003;
 
 } // namespace
 
@@ -68,7 +75,8 @@ void InputClock::fit()
         sxx += (closed_[i].frame - meanFrame) * (closed_[i].frame - meanFrame);
         sxy += (closed_[i].frame - meanFrame) * (closed_[i].lateNs - meanLate);
     }
-    slope_ = sxx > 0 ? sxy / sxx : 0;
+    const double driftNsPerFrame = kDrift * nominalNsPerFrame_;
+    slope_ = sxy / (sxx + kScatterNs * kScatterNs / (driftNsPerFrame * driftNsPerFrame));
     intercept_ = meanLate - slope_ * meanFrame;
 }
 

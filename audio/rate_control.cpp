@@ -4,8 +4,11 @@
 
 namespace {
 
-// The distance from where the input belongs is closed over this long.
-constexpr double kCatchUpSeconds = 4;
+// The distance from where the input belongs is closed over this long, all
+// but the last few milliseconds, which are within what the input clock can
+// tell and are left alone: an exact input is then not stretched at all.
+constexpr double kCatchUpSeconds = 6;
+constexpr double kLeftAloneSeconds = 0.002;
 // The most the sound is ever stretched or squeezed: beyond the error of any
 // working sound card, and a tone moved by it stays within a third of a
 // semitone.
@@ -23,7 +26,11 @@ void RateControl::start(std::int64_t originNs)
 double RateControl::stretchFor(std::int64_t frames, const InputClock& clock)
 {
     const double belongs = static_cast<double>(clock.timeOf(inputFrames_) - originNs_) * rate_ / 1e9;
-    const double behind = belongs - streamPosition_;
+    const double distance = belongs - streamPosition_;
+    const double leftAlone = kLeftAloneSeconds * rate_;
+    const double behind = distance > leftAlone ? distance - leftAlone
+                          : distance < -leftAlone ? distance + leftAlone
+                                                  : 0;
     const double stretch = std::clamp(rate_ / clock.rate() + behind / (kCatchUpSeconds * rate_),
                                       1 - kMostStretch, 1 + kMostStretch);
     inputFrames_ += frames;

@@ -173,10 +173,10 @@ TEST(RateControl, TheStreamKeepsTheInputsFramesAtTheirMoments)
 TEST(RateControl, ADistanceIsClosedOverSecondsAndTheStretchStaysBounded)
 {
     // The stream's origin 30 ms later than the input's first frame: closed
-    // gradually, not in one piece.
+    // gradually, not in one piece, to within the 2 ms left alone.
     const ControlRun small = control(Card{kRate, {}}, 30 * kMs, 30);
     EXPECT_GT(small.msOff[0], 15.0);
-    EXPECT_LT(std::abs(small.msOff.back()), 1.0);
+    EXPECT_LT(std::abs(small.msOff.back()), 3.0);
 
     // A second off: the stretch never goes beyond 2 %.
     const ControlRun large = control(Card{kRate, {}}, -1000 * kMs, 10);
