@@ -2,7 +2,7 @@
 // runs 0.5 % fast or slow against the system's (drifting_input feeding the
 // harness's pipe source). Tone bursts every 2 s come with a flash of a
 // square on the screen: in the file, every burst, first to last, sounds
-// between the frames around its flash. And a steady 440 Hz tone through
+// within one frame interval of its flash. And a steady 440 Hz tone through
 // such an input comes out at 440 Hz, without a click or a gap.
 //
 // Each case is one ctest test (see CMakeLists.txt): a recording of about a
@@ -89,8 +89,8 @@ void expectBurstsWithTheirFlashes(const std::string& factor)
     ASSERT_GE(seen.size(), static_cast<std::size_t>(kBursts));
     ASSERT_EQ(heard.size(), static_cast<std::size_t>(kBursts));
     // The flash came between the last dark frame and the first light one;
-    // the burst must start within one frame interval of that moment. (A
-    // busy machine can paint a flash late, never the sound.)
+    // the burst must start within one frame interval of that moment. (On a
+    // busy machine the square is sometimes painted a frame late.)
     constexpr double kInterval = 1.0 / kFramesPerSecond;
     for (int k = 0; k < kBursts; ++k) {
         std::printf("burst %2d: picture dark at %7.3f s, light at %7.3f s; sound at %7.3f s\n", k,
