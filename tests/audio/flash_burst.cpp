@@ -61,9 +61,10 @@ void writeFrames(snd_pcm_t* pcm, const std::int16_t* frames, long count)
 }
 
 // Plays silence, and a burst at each event; tells the moment each burst
-// sounds through flashAt (0 while none is due).
+// sounds through flashAt[event] (0 until it is known). One slot per event:
+// on a busy machine the next burst can be due before the last flash is over.
 void playEvents(snd_pcm_t* pcm, int events, long firstMs, long spacingMs,
-                std::atomic<std::int64_t>& flashAt)
+                std::vector<std::atomic<std::int64_t>>& flashAt)
 {
     std::vector<std::int16_t> silence(2 * kChunk, 0);
     std::vector<std::int16_t> burst(2 * kBurstFrames);
@@ -79,8 +80,9 @@ void playEvents(snd_pcm_t* pcm, int events, long firstMs, long spacingMs,
         if (snd_pcm_delay(pcm, &delay) < 0)
             delay = 0;
         // Told before the burst is written: the write blocks while it plays.
-        flashAt.store(nowNs() + std::int64_t{delay} * 1'000'000'000 / kRate, std::memory_order_release);
-        flashAt.notify_one();
+        auto& slot = flashAt[static_cast<std::size_t>(event)];
+        slot.store(nowNs() + std::int64_t{delay} * 1'000'000'000 / kRate, std::memory_order_release);
+        slot.notify_one();
         writeFrames(pcm, burst.data(), kBurstFrames);
     }
     for (int i = 0; i < 50; ++i)
@@ -102,14 +104,15 @@ int main(int argc, char** argv)
         fail("no display");
 
     snd_pcm_t* pcm = openOutput();
-    std::atomic<std::int64_t> flashAt{0};
+    std::vector<std::atomic<std::int64_t>> flashAt(static_cast<std::size_t>(events));
     std::printf("ready\n");
     std::fflush(stdout);
     std::thread player(playEvents, pcm, events, firstMs, spacingMs, std::ref(flashAt));
 
     for (int flashed = 0; flashed < events; ++flashed) {
-        flashAt.wait(0, std::memory_order_acquire);
-        square.flashAt(flashAt.exchange(0, std::memory_order_acq_rel));
+        auto& slot = flashAt[static_cast<std::size_t>(flashed)];
+        slot.wait(0, std::memory_order_acquire);
+        square.flashAt(slot.load(std::memory_order_acquire));
     }
     player.join();
     snd_pcm_drain(pcm);
