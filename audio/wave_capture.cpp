@@ -57,6 +57,11 @@ std::int64_t nanosecondsOf(DWORD captureClockTime)
     return nowNs + static_cast<std::int64_t>(aheadMs) * 1'000'000;
 }
 
+std::int64_t nanosecondsOf(std::chrono::steady_clock::time_point time)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+}
+
 void fillHeader(int k)
 {
     WAVEHDR& header = waveHeaders[k];
@@ -85,13 +90,17 @@ void writeSilence(std::int64_t frames)
 
 // Where the recorded sound goes in time. The input's own clock is never
 // exactly its nominal rate: the sound is stretched on its way to the encoder
-// so that each frame sounds at the moment the input delivered it, on the
-// clock the picture is paced by. The stream handed to the encoder counts its
-// frames from originNs at exactly kRate per second.
+// so that its frames keep the spacing in time with which the input
+// delivered them, on the clock the picture is paced by. The stream handed to
+// the encoder counts its frames from originNs at exactly kRate per second:
+// the moment the device says the first frame was captured, which allows for
+// the input's latency, as the moments of arrival cannot.
 struct SoundTimeline {
     InputClock clock{kRate};
     RateControl control{kRate};
     std::int64_t originNs = 0;
+    // How much later the input clock puts the first frame than originNs.
+    std::int64_t arrivalLagNs = 0;
     double lastStretch = 1;
     std::optional<SoundSpan> span;
 };
@@ -124,14 +133,24 @@ void encodeBlock(SoundTimeline& timeline, const WAVEHDR& header)
 // it was given, else from the origin. The decoded sound lags what the
 // encoder is given, so the sound handed over begins that much after the
 // picture's start: then a player sounds each moment with its picture.
-void startTimeline(SoundTimeline& timeline, std::int64_t originNs)
+void startTimeline(SoundTimeline& timeline, std::int64_t originNs, std::int64_t arrivalNs)
 {
     timeline.originNs = originNs;
-    timeline.control.start(originNs);
+    timeline.arrivalLagNs = arrivalNs - originNs;
+    timeline.control.start(arrivalNs);
     std::int64_t start = pictureStartNs.load(std::memory_order_acquire);
     timeline.span = start == kNotGiven
                         ? SoundSpan(0)
                         : SoundSpan(framesInSpan(start - originNs, kRate) + mp3SoundDelay());
+}
+
+// The stream starts with the input's first frame, at the moment the device
+// says it was captured (else when the input clock says it arrived).
+void startTimelineAtInput(SoundTimeline& timeline)
+{
+    const std::int64_t arrival = timeline.clock.timeOf(0);
+    auto first = waveInFirstFrameTime(waveIn);
+    startTimeline(timeline, first ? nanosecondsOf(*first) : arrival, arrival);
 }
 
 DWORD framesRecorded()
@@ -149,12 +168,12 @@ void observeInput(InputClock& clock)
 
 // Waits, in passes, until the input has put the sound up to endNs into the
 // buffers, or until it seems not to come.
-void awaitSoundUntil(InputClock& clock, std::int64_t endNs)
+void awaitSoundUntil(InputClock& clock, std::int64_t endNs, std::int64_t arrivalLagNs)
 {
     const std::int64_t giveUp = monotonicNanoseconds() + kSoundWaitNs;
     while (monotonicNanoseconds() < giveUp) {
         observeInput(clock);
-        if (clock.known() && framesRecorded() >= clock.frameAt(endNs))
+        if (clock.known() && framesRecorded() >= clock.frameAt(endNs + arrivalLagNs))
             return;
         platform::Sleep(kPassMs);
     }
@@ -168,7 +187,7 @@ void finishCapture(SoundTimeline& timeline)
     std::int64_t endNs = pictureEndNs.load(std::memory_order_acquire);
     if (endNs == kNotGiven)
         endNs = monotonicNanoseconds();
-    awaitSoundUntil(timeline.clock, endNs);
+    awaitSoundUntil(timeline.clock, endNs, timeline.span ? timeline.arrivalLagNs : 0);
 
     // Every buffer comes back now, in order, the partly filled one included.
     waveInStop(waveIn);
@@ -176,9 +195,9 @@ void finishCapture(SoundTimeline& timeline)
     // and the picture's time is all silence.
     std::int64_t pictureStart = pictureStartNs.load(std::memory_order_acquire);
     if (!timeline.span && timeline.clock.known())
-        startTimeline(timeline, timeline.clock.timeOf(0));
+        startTimelineAtInput(timeline);
     else if (!timeline.span && pictureStart != kNotGiven)
-        startTimeline(timeline, pictureStart);
+        startTimeline(timeline, pictureStart, pictureStart);
     waveInReset(waveIn);
     SoundSpan* span = timeline.span ? &*timeline.span : nullptr;
     if (span)
@@ -264,7 +283,7 @@ UINT audioThread(LPVOID)
         if (pictureKnown && PeekMessageA(&msg, 0, 0, 0, PM_REMOVE) && msg.message == MM_WIM_DATA) {
             auto* header = reinterpret_cast<WAVEHDR*>(msg.lParam);
             if (!timeline.span && timeline.clock.known())
-                startTimeline(timeline, timeline.clock.timeOf(0));
+                startTimelineAtInput(timeline);
             std::int64_t endNs = pictureEndNs.load(std::memory_order_acquire);
             if (timeline.span && endNs != kNotGiven)
                 timeline.span->setEnd(framesInSpan(endNs - timeline.originNs, kRate));
