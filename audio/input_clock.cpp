@@ -10,8 +10,8 @@ constexpr double kNsPerSecond = 1e9;
 // of a second still scatters by a millisecond or two, more on a busy
 // machine. The slope is drawn toward the nominal rate by as much as the
 // scatter (kScatterNs) makes it uncertain against the drift real cards have
-// (kDrift): through two seconds by half, through ten hardly at all.
-constexpr double kScatterNs = 2e6;
+// (kDrift): a line through three seconds halfway, one through ten hardly.
+constexpr double kScatterNs = 4e6;
 constexpr double kDrift = 0.003;
 
 } // namespace

@@ -7,8 +7,8 @@ namespace {
 // The distance from where the input belongs is closed over this long, all
 // but the last few milliseconds, which are within what the input clock can
 // tell and are left alone: an exact input is then not stretched at all.
-constexpr double kCatchUpSeconds = 6;
-constexpr double kLeftAloneSeconds = 0.002;
+constexpr double kCatchUpSeconds = 10;
+constexpr double kLeftAloneSeconds = 0.003;
 // The most the sound is ever stretched or squeezed: beyond the error of any
 // working sound card, and a tone moved by it stays within a third of a
 // semitone.

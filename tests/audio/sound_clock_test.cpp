@@ -161,7 +161,7 @@ TEST(RateControl, TheStreamKeepsTheInputsFramesAtTheirMoments)
         SCOPED_TRACE(factor);
         const ControlRun run = control(Card{kRate * factor, {}}, 0, 60);
         for (std::size_t i = 0; i < run.msOff.size(); ++i)
-            EXPECT_LT(std::abs(run.msOff[i]), 8.0) << "after piece " << i;
+            EXPECT_LT(std::abs(run.msOff[i]), 12.0) << "after piece " << i;
         EXPECT_NEAR(run.stretches.back(), 1 / factor, 0.0001);
         // A slow loop: once the rate is known (after the first piece), the
         // stretch glides from piece to piece.
@@ -173,10 +173,10 @@ TEST(RateControl, TheStreamKeepsTheInputsFramesAtTheirMoments)
 TEST(RateControl, ADistanceIsClosedOverSecondsAndTheStretchStaysBounded)
 {
     // The stream's origin 30 ms later than the input's first frame: closed
-    // gradually, not in one piece, to within the 2 ms left alone.
-    const ControlRun small = control(Card{kRate, {}}, 30 * kMs, 30);
+    // gradually, not in one piece, to within the 3 ms left alone.
+    const ControlRun small = control(Card{kRate, {}}, 30 * kMs, 40);
     EXPECT_GT(small.msOff[0], 15.0);
-    EXPECT_LT(std::abs(small.msOff.back()), 3.0);
+    EXPECT_LT(std::abs(small.msOff.back()), 4.0);
 
     // A second off: the stretch never goes beyond 2 %.
     const ControlRun large = control(Card{kRate, {}}, -1000 * kMs, 10);
