@@ -1,8 +1,11 @@
 #include "audio/wave_capture.h"
 
 #include "audio/audio_failure.h"
+#include "audio/input_clock.h"
 #include "audio/mp3_stream.h"
+#include "audio/rate_control.h"
 #include "audio/sound_span.h"
+#include "audio/sound_stretcher.h"
 #include "platform/framework/clock.h"
 #include "platform/framework/worker_thread.h"
 #include "platform/wavein/capture_clock.h"
@@ -37,6 +40,7 @@ WAVEHDR waveHeaders[kBlockCount];
 HWAVEIN waveIn = nullptr;
 // Read by the encoder when the picture spans time without recorded sound.
 char silentBlock[kBlockBytes];
+SoundStretcher stretcher;
 
 std::atomic<DWORD> audioThreadId{0};
 // Set once the input records, from when the audio thread may ask it how it
@@ -74,34 +78,69 @@ void writeSilence(std::int64_t frames)
     }
 }
 
-// Hands the part of a returned block that the picture spans to the stream.
-void encodeBlock(SoundSpan& span, const WAVEHDR& header)
+// Where the recorded sound goes in time. The input's own clock is never
+// exactly its nominal rate: the sound is stretched on its way to the encoder
+// so that its frames keep the spacing in time with which the input
+// delivered them, on the clock the picture is paced by. The stream handed to
+// the encoder counts its frames from originNs at exactly kRate per second:
+// the moment the device says the first frame was captured, which allows for
+// the input's latency, as the moments of arrival cannot.
+struct SoundTimeline {
+    InputClock clock{kRate};
+    RateControl control{kRate};
+    std::int64_t originNs = 0;
+    // How much later the input clock puts the first frame than originNs.
+    std::int64_t arrivalLagNs = 0;
+    double lastStretch = 1;
+    std::optional<SoundSpan> span;
+};
+
+// The part of `frames` frames of the stream that the picture spans, to the
+// encoder.
+void encodeStream(SoundSpan& span, const char* data, long frames)
 {
-    SoundSpan::Piece piece = span.take(header.dwBytesRecorded / kFrameBytes);
+    SoundSpan::Piece piece = span.take(frames);
     writeSilence(piece.silence);
     if (piece.keep > 0)
-        writeAudioBlock(header.lpData + piece.skip * kFrameBytes,
-                        static_cast<DWORD>(piece.keep * kFrameBytes));
+        writeAudioBlock(data + piece.skip * kFrameBytes, static_cast<DWORD>(piece.keep * kFrameBytes));
 }
 
-// The span of sound for frames counted from originNs: from the picture's
-// start when it was given, else from the origin. The decoded sound lags
-// what the encoder is given, so the sound handed over begins that much after
-// the picture's start: then a player sounds each moment with its picture.
-SoundSpan spanFrom(std::int64_t originNs)
+// A returned block: stretched to the picture's clock, then cut to the picture.
+void encodeBlock(SoundTimeline& timeline, const WAVEHDR& header)
 {
+    const long frames = static_cast<long>(header.dwBytesRecorded / kFrameBytes);
+    timeline.lastStretch = timeline.control.stretchFor(frames, timeline.clock);
+    if (!stretcher.isOpen()) {
+        encodeStream(*timeline.span, header.lpData, frames);
+        return;
+    }
+    SoundStretcher::Output out = stretcher.convert(header.lpData, frames, timeline.lastStretch);
+    encodeStream(*timeline.span, out.data, out.frames);
+}
+
+// Fixes where the stream starts: frame 0 of the input, or, when no sound
+// came, the given moment. The span of sound is from the picture's start when
+// it was given, else from the origin. The decoded sound lags what the
+// encoder is given, so the sound handed over begins that much after the
+// picture's start: then a player sounds each moment with its picture.
+void startTimeline(SoundTimeline& timeline, std::int64_t originNs, std::int64_t arrivalNs)
+{
+    timeline.originNs = originNs;
+    timeline.arrivalLagNs = arrivalNs - originNs;
+    timeline.control.start(arrivalNs);
     std::int64_t start = pictureStartNs.load(std::memory_order_acquire);
-    if (start == kNotGiven)
-        return SoundSpan(0);
-    return SoundSpan(framesInSpan(start - originNs, kRate) + mp3SoundDelay());
+    timeline.span = start == kNotGiven
+                        ? SoundSpan(0)
+                        : SoundSpan(framesInSpan(start - originNs, kRate) + mp3SoundDelay());
 }
 
-std::optional<std::int64_t> firstFrameNs()
+// The stream starts with the input's first frame, at the moment the device
+// says it was captured (else when the input clock says it arrived).
+void startTimelineAtInput(SoundTimeline& timeline)
 {
+    const std::int64_t arrival = timeline.clock.timeOf(0);
     auto first = waveInFirstFrameTime(waveIn);
-    if (!first)
-        return std::nullopt;
-    return nanosecondsOf(*first);
+    startTimeline(timeline, first ? nanosecondsOf(*first) : arrival, arrival);
 }
 
 // Whether the input has stopped working during the recording (the sound
@@ -122,14 +161,20 @@ DWORD framesRecorded()
     return time.u.sample;
 }
 
+// Notes how many frames have arrived by now.
+void observeInput(InputClock& clock)
+{
+    clock.observe(framesRecorded(), monotonicNanoseconds());
+}
+
 // Waits, in passes, until the input has put the sound up to endNs into the
 // buffers, or until it seems not to come.
-void awaitSoundUntil(std::int64_t endNs)
+void awaitSoundUntil(InputClock& clock, std::int64_t endNs, std::int64_t arrivalLagNs)
 {
     const std::int64_t giveUp = monotonicNanoseconds() + kSoundWaitNs;
     while (monotonicNanoseconds() < giveUp) {
-        std::optional<std::int64_t> first = firstFrameNs();
-        if (first && framesRecorded() >= framesInSpan(endNs - *first, kRate))
+        observeInput(clock);
+        if (clock.known() && framesRecorded() >= clock.frameAt(endNs + arrivalLagNs))
             return;
         platform::Sleep(kPassMs);
     }
@@ -138,36 +183,42 @@ void awaitSoundUntil(std::int64_t endNs)
 // The end of a recording, once the end was requested: the sound up to the
 // picture's end goes into the stream, the buffer being filled and those not
 // yet read included, then the stream is finished and the input closed.
-void finishCapture(std::optional<SoundSpan>& span)
+void finishCapture(SoundTimeline& timeline)
 {
     std::int64_t endNs = pictureEndNs.load(std::memory_order_acquire);
     if (endNs == kNotGiven)
         endNs = monotonicNanoseconds();
-    awaitSoundUntil(endNs);
+    awaitSoundUntil(timeline.clock, endNs, timeline.span ? timeline.arrivalLagNs : 0);
 
     // Every buffer comes back now, in order, the partly filled one included.
     waveInStop(waveIn);
-    // Frames count from the first one recorded; when no sound came at all,
-    // from the picture's start, and the picture's time is all silence.
-    std::optional<std::int64_t> origin = firstFrameNs();
-    if (!origin && pictureStartNs.load(std::memory_order_acquire) != kNotGiven)
-        origin = pictureStartNs.load(std::memory_order_acquire);
+    // When no sound came at all, the stream starts at the picture's start,
+    // and the picture's time is all silence.
+    std::int64_t pictureStart = pictureStartNs.load(std::memory_order_acquire);
+    if (!timeline.span && timeline.clock.known())
+        startTimelineAtInput(timeline);
+    else if (!timeline.span && pictureStart != kNotGiven)
+        startTimeline(timeline, pictureStart, pictureStart);
     waveInReset(waveIn);
-    if (origin && !span)
-        span = spanFrom(*origin);
+    SoundSpan* span = timeline.span ? &*timeline.span : nullptr;
     if (span)
-        span->setEnd(framesInSpan(endNs - *origin, kRate));
+        span->setEnd(framesInSpan(endNs - timeline.originNs, kRate));
     MSG msg{};
     while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
         if (msg.message != MM_WIM_DATA)
             continue;
         auto* header = reinterpret_cast<WAVEHDR*>(msg.lParam);
         if (span)
-            encodeBlock(*span, *header);
+            encodeBlock(timeline, *header);
         waveInUnprepareHeader(waveIn, header, sizeof(WAVEHDR));
+    }
+    if (span && stretcher.isOpen()) {
+        SoundStretcher::Output rest = stretcher.finish(timeline.lastStretch);
+        encodeStream(*span, rest.data, rest.frames);
     }
     if (span)
         writeSilence(span->silenceToEnd());
+    stretcher.close();
 
     finishAudioStream();
     waveInClose(waveIn);
@@ -213,24 +264,25 @@ UINT audioThread(LPVOID)
     audioThreadId.store(GetCurrentThreadId(), std::memory_order_release);
     audioThreadId.notify_one();
 
+    stretcher.open();
     const std::int64_t began = monotonicNanoseconds();
-    std::optional<SoundSpan> span;
+    SoundTimeline timeline;
     bool lossTold = false;
     while (recordingState.audioHandshake.load(std::memory_order_acquire) != 0) {
+        observeInput(timeline.clock);
         // The buffers wait in the queue until it is known where the picture
         // starts.
         bool pictureKnown = pictureStartNs.load(std::memory_order_acquire) != kNotGiven ||
                             monotonicNanoseconds() - began > kPictureWaitNs;
         if (pictureKnown && PeekMessageA(&msg, 0, 0, 0, PM_REMOVE) && msg.message == MM_WIM_DATA) {
             auto* header = reinterpret_cast<WAVEHDR*>(msg.lParam);
-            std::optional<std::int64_t> first = firstFrameNs();
-            if (!span && first)
-                span = spanFrom(*first);
+            if (!timeline.span && timeline.clock.known())
+                startTimelineAtInput(timeline);
             std::int64_t endNs = pictureEndNs.load(std::memory_order_acquire);
-            if (span && endNs != kNotGiven)
-                span->setEnd(framesInSpan(endNs - *first, kRate));
-            if (span)
-                encodeBlock(*span, *header);
+            if (timeline.span && endNs != kNotGiven)
+                timeline.span->setEnd(framesInSpan(endNs - timeline.originNs, kRate));
+            if (timeline.span)
+                encodeBlock(timeline, *header);
             int k = static_cast<int>(header->dwUser);
             waveInUnprepareHeader(waveIn, header, sizeof(WAVEHDR));
             queueBlock(k);
@@ -241,7 +293,7 @@ UINT audioThread(LPVOID)
         }
         platform::Sleep(kPassMs);
     }
-    finishCapture(span);
+    finishCapture(timeline);
     recordingState.audioHandshake.store(1, std::memory_order_release);
     return 0;
 }

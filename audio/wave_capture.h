@@ -6,11 +6,14 @@
 // picture starts and ends (shared/picture_times.h), and the file's sound
 // covers exactly that time, sound recorded before or after left out and time
 // without recorded sound filled with silence. So sound and picture start
-// together and end together. Until the picture's start is given the audio
-// thread keeps the recorded buffers (for up to ten seconds; after that the
-// sound is taken from its first frame). Without the picture's end, given
-// before audioHandshake is set to 0, the sound ends when the audio thread
-// sees the end request.
+// together and end together. In between the sound keeps the picture's clock:
+// the input's real rate is measured as its sound arrives, and the sound is
+// stretched to it before it is encoded, so that each moment sounds with its
+// picture however fast or slow the sound card's clock runs. Until the
+// picture's start is given the audio thread keeps the recorded buffers (for
+// up to ten seconds; after that the sound is taken from its first frame).
+// Without the picture's end, given before audioHandshake is set to 0, the
+// sound ends when the audio thread sees the end request.
 #pragma once
 
 #include "platform/framework/win_types.h"

@@ -1,18 +1,20 @@
 # trelvik_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>]
 #                  [DISPLAY] [DEPTH <bits>] [SIZE <WxH>] [SOUND] [TONE <hz>]
-#                  [WAYLAND <WxH[,WxH...]>])
+#                  [PIPE_SOURCE] [WAYLAND <WxH[,WxH...]>])
 # trelvik_add_test(NAME <name> COMMAND <program> [args...] [DISPLAY] ...)
 # Builds a GoogleTest program from SOURCES, or takes a COMMAND (a script), and
 # registers it with CTest. DISPLAY, DEPTH or SIZE run it under its own Xvfb,
 # SOUND under its own PulseAudio server, both started and stopped by
 # scripts/harness.sh. TONE gives the server's default source another tone
-# than 440 Hz, or silence with 0 (and implies SOUND). WAYLAND runs it on a
-# headless Wayland desktop with those monitors instead of Xvfb; the test is
-# skipped where that desktop cannot be started (exit status 77).
+# than 440 Hz, or silence with 0 (and implies SOUND). PIPE_SOURCE makes the
+# default source a pipe that the test feeds (HARNESS_PIPE_SOURCE; implies
+# SOUND). WAYLAND runs it on a headless Wayland desktop with those monitors
+# instead of Xvfb; the test is skipped where that desktop cannot be started
+# (exit status 77).
 find_package(GTest REQUIRED)
 
 function(trelvik_add_test)
-  cmake_parse_arguments(T "DISPLAY;SOUND" "NAME;DEPTH;SIZE;TONE;WAYLAND" "SOURCES;LIBS;COMMAND" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;SOUND;PIPE_SOURCE" "NAME;DEPTH;SIZE;TONE;WAYLAND" "SOURCES;LIBS;COMMAND" ${ARGN})
   if(T_COMMAND)
     set(command ${T_COMMAND})
   else()
@@ -38,6 +40,9 @@ function(trelvik_add_test)
   endif()
   if(T_SOUND)
     list(APPEND harness --sound)
+  endif()
+  if(T_PIPE_SOURCE)
+    list(APPEND harness --pipe-source)
   endif()
   if(DEFINED T_TONE)
     list(APPEND harness --tone ${T_TONE})

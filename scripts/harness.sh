@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Test harness: runs one command against a virtual display and, on request,
 # a private PulseAudio server whose default source carries a steady tone
-# (--tone 0: silence; what is played to the default sink is heard there too).
+# (--tone 0: silence; what is played to the default sink is heard there too),
+# or with --pipe-source is a pipe that the command feeds: a sound card whose
+# clock is the writer's.
 # Everything it starts is stopped again by process id, whatever the command's
 # outcome. Nothing of the machine's own display or sound devices is touched.
 #
 #   scripts/harness.sh [--display] [--depth N] [--size WxH] [--sound]
-#                      [--tone HZ] [--wayland WxH[,WxH...]] -- command [args...]
+#                      [--tone HZ] [--pipe-source] [--wayland WxH[,WxH...]]
+#                      -- command [args...]
 #
 # --tone sets the default source's tone (440 Hz unless given; implies --sound).
+# --pipe-source makes the default source read 16-bit stereo at 44100 Hz from
+# the fifo named by HARNESS_PIPE_SOURCE (implies --sound).
 # --wayland starts a headless Wayland desktop with these virtual monitors
 # instead of Xvfb (see wayland-session.sh); without mutter the command is
 # skipped with exit status 77.
@@ -21,7 +26,7 @@
 set -u
 original_args=("$@")
 
-want_display=0 depth=24 size=1280x720 want_sound=0 tone=440 wayland=
+want_display=0 depth=24 size=1280x720 want_sound=0 tone=440 pipe_source=0 wayland=
 while [ $# -gt 0 ]; do
   case "$1" in
     --display) want_display=1 ;;
@@ -30,6 +35,7 @@ while [ $# -gt 0 ]; do
     --sound) want_sound=1 ;;
     --tone) want_sound=1; tone=$2; shift ;;
     --wayland) wayland=$2; shift ;;
+    --pipe-source) want_sound=1; pipe_source=1 ;;
     --) shift; break ;;
     *) echo "harness: unknown option $1" >&2; exit 2 ;;
   esac
@@ -93,6 +99,12 @@ start_sound() {
   mkdir -p "$rt/state"
   local sine=
   [ "$tone" != 0 ] && sine="load-module module-sine sink=harness_sink frequency=$tone"
+  local source=harness_sink.monitor pipe=
+  if [ "$pipe_source" = 1 ]; then
+    export HARNESS_PIPE_SOURCE="$rt/input.fifo"
+    source=harness_pipe
+    pipe="load-module module-pipe-source source_name=harness_pipe file=$HARNESS_PIPE_SOURCE format=s16le rate=44100 channels=2"
+  fi
   # The default source is the monitor of a null sink. Left alone, a null sink
   # renders up to two seconds ahead of its clock, so that a recorder that
   # connects later hears nothing for up to two seconds. A listener that asks
@@ -105,10 +117,11 @@ load-module module-null-sink sink_name=harness_sink rate=44100 channels=2
 load-module module-null-sink sink_name=harness_drain rate=44100 channels=2
 load-module module-loopback source=harness_sink.monitor sink=harness_drain latency_msec=30
 $sine
+$pipe
 suspend-sink harness_sink 1
 suspend-sink harness_sink 0
 set-default-sink harness_sink
-set-default-source harness_sink.monitor
+set-default-source $source
 PA
   XDG_RUNTIME_DIR="$rt" PULSE_STATE_PATH="$rt/state" HOME="$rt" \
     pulseaudio -n -F "$rt/default.pa" --daemonize=no --exit-idle-time=-1 \
@@ -118,7 +131,7 @@ PA
   export HARNESS_SOUND_PID=$!
   export PULSE_SERVER="unix:$rt/native"
   for _ in $(seq 200); do
-    [ -S "$rt/native" ] && return 0
+    [ -S "$rt/native" ] && { [ "$pipe_source" = 0 ] || [ -p "$HARNESS_PIPE_SOURCE" ]; } && return 0
     kill -0 "${pids[-1]}" 2>/dev/null || break
     sleep 0.05
   done

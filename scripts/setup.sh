@@ -12,7 +12,7 @@ packages=(
   libx11-dev libxext-dev libxfixes-dev libxrandr-dev libxtst-dev
   libasound2-dev libasound2-plugins
   libglib2.0-dev libpipewire-0.3-dev
-  libx264-dev libyuv-dev libmp3lame-dev
+  libx264-dev libyuv-dev libmp3lame-dev libsamplerate0-dev
   fonts-wqy-zenhei
 )
 if [ "${1:-}" = "--tests" ]; then

@@ -1,6 +1,5 @@
 #include "platform/wavein/capture_clock.h"
 
-#include <algorithm>
 #include <chrono>
 
 namespace wavein {
@@ -32,12 +31,6 @@ std::int64_t captureTimeOfNextFrame(std::int64_t nowNs, std::int64_t delayFrames
     if (rate == 0)
         return nowNs;
     return nowNs - delayFrames * kNanosecondsPerSecond / rate;
-}
-
-std::int64_t framesLost(std::int64_t firstFrameNs, std::int64_t nextFrameNs,
-                        std::int64_t framesDelivered, unsigned rate)
-{
-    return std::max<std::int64_t>(0, framesInSpan(nextFrameNs - firstFrameNs, rate) - framesDelivered);
 }
 
 } // namespace wavein

@@ -1,6 +1,6 @@
 // The sound's place in time. Frame k of a recording belongs to the moment of
 // its first frame plus k / rate on the monotonic clock; these functions turn
-// between the two and measure the frames an overrun lost.
+// between the two.
 #pragma once
 
 #include <cstdint>
@@ -17,11 +17,5 @@ std::int64_t framesInSpan(std::int64_t nanoseconds, unsigned rate);
 // The moment at which the next frame to be read was captured, when the
 // device reports `delayFrames` frames between that frame and `nowNs`.
 std::int64_t captureTimeOfNextFrame(std::int64_t nowNs, std::int64_t delayFrames, unsigned rate);
-
-// The frames missing before the next frame to be read: where that frame
-// belongs on the recording's clock, less the frames already delivered.
-// Never negative.
-std::int64_t framesLost(std::int64_t firstFrameNs, std::int64_t nextFrameNs,
-                        std::int64_t framesDelivered, unsigned rate);
 
 } // namespace wavein

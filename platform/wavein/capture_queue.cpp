@@ -67,16 +67,20 @@ bool CaptureQueue::fill(SoundSource& source)
         if (frames == SoundSource::kFailed)
             return false;
         if (frames == SoundSource::kRecovered) {
-            // Everything between the last frame delivered and now is gone.
+            // Everything captured since the source was last read empty is
+            // gone. Measured from then, not from the first frame: a card's
+            // clock is never exactly its rate, and over minutes the frames it
+            // delivered part from the time that passed.
             if (firstFrameNs_)
-                silenceOwed_ = framesLost(*firstFrameNs_, source.now(), framesDelivered_,
-                                          format_.nSamplesPerSec);
+                silenceOwed_ = framesInSpan(source.now() - caughtUpNs_, format_.nSamplesPerSec);
             return true;  // the silence goes in with the next fill
         }
+        if (frames > 0 && !firstFrameNs_)
+            firstFrameNs_ = caughtUpNs_ = captured;
+        if (frames < room)
+            caughtUpNs_ = source.now();
         if (frames <= 0)
             return true;
-        if (!firstFrameNs_)
-            firstFrameNs_ = captured;
         deliver(frames);
     }
     return true;
@@ -93,6 +97,7 @@ void CaptureQueue::reset()
     while (head_)
         handBackHead();
     firstFrameNs_.reset();
+    caughtUpNs_ = 0;
     framesDelivered_ = 0;
     silenceOwed_ = 0;
 }

@@ -51,6 +51,8 @@ private:
     WAVEHDR* head_ = nullptr;  // the buffer being filled
     WAVEHDR* tail_ = nullptr;
     std::optional<std::int64_t> firstFrameNs_;
+    // The last moment the source had nothing more to read.
+    std::int64_t caughtUpNs_ = 0;
     std::int64_t framesDelivered_ = 0;
     std::int64_t silenceOwed_ = 0;
 };

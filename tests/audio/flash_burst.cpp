@@ -9,10 +9,9 @@
 // burst first-ms later and the others spacing-ms apart, and ends after the
 // last. The moment a burst sounds is the moment its first sample is written
 // plus the output's delay before it; the square turns white then.
-#include <X11/Xlib.h>
-#include <alsa/asoundlib.h>
+#include "tests/audio/flash_square.h"
 
-#include <time.h>
+#include <alsa/asoundlib.h>
 
 #include <atomic>
 #include <cmath>
@@ -22,31 +21,17 @@
 #include <thread>
 #include <vector>
 
+using flash_test::nowNs;
+
 namespace {
 
 constexpr unsigned kRate = 44100;
 constexpr long kChunk = 441;  // 10 ms
 constexpr long kBurstFrames = kRate / 5;
-constexpr int kSquare = 120;
-
-std::int64_t nowNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
-}
-
-void sleepUntil(std::int64_t ns)
-{
-    timespec t{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) != 0) {
-    }
-}
 
 [[noreturn]] void fail(const char* what)
 {
-    std::fprintf(stderr, "flash_burst: %s\n", what);
-    std::exit(2);
+    flash_test::fail("flash_burst", what);
 }
 
 snd_pcm_t* openOutput()
@@ -76,9 +61,10 @@ void writeFrames(snd_pcm_t* pcm, const std::int16_t* frames, long count)
 }
 
 // Plays silence, and a burst at each event; tells the moment each burst
-// sounds through flashAt (0 while none is due).
+// sounds through flashAt[event] (0 until it is known). One slot per event:
+// on a busy machine the next burst can be due before the last flash is over.
 void playEvents(snd_pcm_t* pcm, int events, long firstMs, long spacingMs,
-                std::atomic<std::int64_t>& flashAt)
+                std::vector<std::atomic<std::int64_t>>& flashAt)
 {
     std::vector<std::int16_t> silence(2 * kChunk, 0);
     std::vector<std::int16_t> burst(2 * kBurstFrames);
@@ -94,8 +80,9 @@ void playEvents(snd_pcm_t* pcm, int events, long firstMs, long spacingMs,
         if (snd_pcm_delay(pcm, &delay) < 0)
             delay = 0;
         // Told before the burst is written: the write blocks while it plays.
-        flashAt.store(nowNs() + std::int64_t{delay} * 1'000'000'000 / kRate, std::memory_order_release);
-        flashAt.notify_one();
+        auto& slot = flashAt[static_cast<std::size_t>(event)];
+        slot.store(nowNs() + std::int64_t{delay} * 1'000'000'000 / kRate, std::memory_order_release);
+        slot.notify_one();
         writeFrames(pcm, burst.data(), kBurstFrames);
     }
     for (int i = 0; i < 50; ++i)
@@ -112,45 +99,23 @@ int main(int argc, char** argv)
     const long firstMs = std::atol(argv[2]);
     const long spacingMs = std::atol(argv[3]);
 
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
+    flash_test::FlashSquare square;
+    if (!square.open())
         fail("no display");
-    const int screen = DefaultScreen(display);
-    XSetWindowAttributes attributes{};
-    attributes.override_redirect = True;
-    attributes.background_pixel = BlackPixel(display, screen);
-    attributes.event_mask = StructureNotifyMask;
-    Window square = XCreateWindow(display, RootWindow(display, screen), 0, 0, kSquare, kSquare, 0,
-                                  CopyFromParent, InputOutput, CopyFromParent,
-                                  CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
-    XMapRaised(display, square);
-    for (XEvent event{}; event.type != MapNotify;)
-        XNextEvent(display, &event);
-    GC gc = XCreateGC(display, square, 0, nullptr);
-    auto paint = [&](unsigned long pixel) {
-        XSetForeground(display, gc, pixel);
-        XFillRectangle(display, square, gc, 0, 0, kSquare, kSquare);
-        XSync(display, False);
-    };
-    paint(BlackPixel(display, screen));
 
     snd_pcm_t* pcm = openOutput();
-    std::atomic<std::int64_t> flashAt{0};
+    std::vector<std::atomic<std::int64_t>> flashAt(static_cast<std::size_t>(events));
     std::printf("ready\n");
     std::fflush(stdout);
     std::thread player(playEvents, pcm, events, firstMs, spacingMs, std::ref(flashAt));
 
     for (int flashed = 0; flashed < events; ++flashed) {
-        flashAt.wait(0, std::memory_order_acquire);
-        const std::int64_t at = flashAt.exchange(0, std::memory_order_acq_rel);
-        sleepUntil(at);
-        paint(WhitePixel(display, screen));
-        sleepUntil(at + 300'000'000);
-        paint(BlackPixel(display, screen));
+        auto& slot = flashAt[static_cast<std::size_t>(flashed)];
+        slot.wait(0, std::memory_order_acquire);
+        square.flashAt(slot.load(std::memory_order_acquire));
     }
     player.join();
     snd_pcm_drain(pcm);
     snd_pcm_close(pcm);
-    XCloseDisplay(display);
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace sound_test {
@@ -73,6 +74,46 @@ void expectToneThroughout(const fs::path& file, int framesPerSecond)
     EXPECT_GT(whole.level, 3000.0);
     EXPECT_GT(stretch(sound, picture - 0.1, picture).level, 3000.0) << "the close";
     EXPECT_NEAR(stretch(sound, picture - 0.12, picture - 0.02).frequency, 440.0, 2.0) << "the close";
+}
+
+std::vector<Flash> flashes(const fs::path& file, int framesPerSecond)
+{
+    // Times of the frames, and a patch of 8 x 8 pixels well inside the square
+    // from each: a long recording's whole pictures would not fit in memory.
+    avi_test::DecodedVideo video = avi_test::decodeVideo(file, 8, 8, "", "crop=8:8:56:56");
+    EXPECT_EQ(video.errors, "");
+    EXPECT_EQ(video.pts.size(), video.frames.size());
+    std::vector<Flash> found;
+    double lastDark = -1;
+    for (std::size_t i = 0; i < video.frames.size() && i < video.pts.size(); ++i) {
+        const double time = static_cast<double>(video.pts[i]) / framesPerSecond;
+        const std::uint8_t green = video.frames[i][(4 * 8 + 4) * 3 + 1];
+        if (green < 64) {
+            lastDark = time;
+        } else if (green > 192 && lastDark >= 0) {
+            found.push_back({lastDark, time});
+            lastDark = -1;
+        }
+    }
+    return found;
+}
+
+std::vector<double> burstOnsets(const std::vector<std::int16_t>& stereo)
+{
+    constexpr std::size_t kWindow = kRate / 1000;
+    constexpr double kThreshold = 16000 / std::sqrt(2.0) / 4;
+    std::vector<double> onsets;
+    std::size_t quiet = 100;
+    for (std::size_t at = 0; (at + kWindow) * 2 <= stereo.size(); at += kWindow) {
+        double sum = 0;
+        for (std::size_t i = at; i < at + kWindow; ++i)
+            sum += static_cast<double>(stereo[2 * i]) * stereo[2 * i];
+        const bool loud = std::sqrt(sum / kWindow) > kThreshold;
+        if (loud && quiet >= 100)
+            onsets.push_back(static_cast<double>(at) / kRate);
+        quiet = loud ? 0 : quiet + 1;
+    }
+    return onsets;
 }
 
 } // namespace sound_test

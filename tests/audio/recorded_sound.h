@@ -47,4 +47,19 @@ void expectSoundAsLongAsPicture(const fs::path& file, int framesPerSecond);
 // short; the pitch is measured clear of the two edges.
 void expectToneThroughout(const fs::path& file, int framesPerSecond);
 
+// A flash of the square in the top-left corner of the picture (flash_burst,
+// drifting_input) as the picture shows it: it came after the last frame
+// that shows the square dark and by the first frame that shows it light.
+// Times in seconds.
+struct Flash {
+    double lastDark;
+    double firstLight;
+};
+std::vector<Flash> flashes(const fs::path& file, int framesPerSecond);
+
+// Seconds at which the decoded sound's left channel rises from silence to
+// a tone burst of level 16000: the first millisecond whose level passes a
+// quarter of the burst's, after at least 100 ms below it.
+std::vector<double> burstOnsets(const std::vector<std::int16_t>& stereo);
+
 } // namespace sound_test

@@ -77,7 +77,7 @@ std::vector<Packet> packets(const fs::path& file, const std::string& stream,
 }
 
 DecodedVideo decodeVideo(const fs::path& file, int width, int height,
-                         const std::string& inputOptions)
+                         const std::string& inputOptions, const std::string& filter)
 {
     DecodedVideo decoded;
     CommandResult times = run("ffprobe -v error " + inputOptions +
@@ -93,7 +93,9 @@ DecodedVideo decodeVideo(const fs::path& file, int width, int height,
 
     CommandResult pictures = run("ffmpeg -nostdin -v error " + inputOptions + " -i " +
                                  quoted(file) +
-                                 " -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt rgb24 -");
+                                 " -map 0:v:0 -fps_mode passthrough " +
+                                 (filter.empty() ? "" : "-vf " + filter + " ") +
+                                 "-f rawvideo -pix_fmt rgb24 -");
     decoded.errors = times.errors + pictures.errors;
     std::size_t frameBytes = static_cast<std::size_t>(width) * height * 3;
     const std::string& bytes = pictures.out;

@@ -41,9 +41,11 @@ struct DecodedVideo {
     std::vector<std::vector<std::uint8_t>> frames;  // R, G, B, top row first
 };
 
-// Decodes the first video stream, one picture per decoded frame.
+// Decodes the first video stream, one picture per decoded frame; width and
+// height are the pictures' size after the filter, when one is given (such
+// as "crop=8:8:56:56").
 DecodedVideo decodeVideo(const std::filesystem::path& file, int width, int height,
-                         const std::string& inputOptions = "");
+                         const std::string& inputOptions = "", const std::string& filter = "");
 
 // The bytes of the first audio stream, copied out packet by packet.
 std::string audioBytes(const std::filesystem::path& file);

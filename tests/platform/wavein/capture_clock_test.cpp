@@ -35,13 +35,3 @@ TEST(CaptureClock, NextFrameLiesTheDelayBeforeNow)
     EXPECT_EQ(captureTimeOfNextFrame(10 * kSecond, 0, 44100), 10 * kSecond);
     EXPECT_EQ(captureTimeOfNextFrame(10 * kSecond, 441, 44100), 10 * kSecond - kSecond / 100);
 }
-
-TEST(CaptureClock, FramesLostAreTheGapOnTheRecordingsClock)
-{
-    // First frame at 5 s; 2 s of sound delivered; the device captures again
-    // at 8.5 s: 1.5 s are missing.
-    EXPECT_EQ(framesLost(5 * kSecond, 8 * kSecond + kSecond / 2, 2 * 44100, 44100), 66150);
-    // Nothing is missing when delivery is on time or ahead of the clock.
-    EXPECT_EQ(framesLost(5 * kSecond, 7 * kSecond, 2 * 44100, 44100), 0);
-    EXPECT_EQ(framesLost(5 * kSecond, 6 * kSecond, 2 * 44100, 44100), 0);
-}

@@ -125,6 +125,32 @@ TEST(CaptureQueue, AnOverrunIsFilledWithTheSilenceOfTheTimeLost)
     }
 }
 
+TEST(CaptureQueue, AnOverrunLateInARecordingOwesTheTimeLostWhateverTheCardsClock)
+{
+    // A card 0.5 % fast or slow has delivered 70 frames more or less than
+    // 14 s hold by the time it was last read empty, at 14 s; the overrun is
+    // noticed at 14.5 s. Half a second was lost, whatever it delivered before.
+    for (long delivered : {14070L, 13930L, 14000L}) {
+        SCOPED_TRACE(delivered);
+        std::vector<std::int16_t> data(16000);
+        WAVEHDR header{};
+        header.lpData = reinterpret_cast<char*>(data.data());
+        header.dwBufferLength = static_cast<DWORD>(data.size() * 2);
+        CaptureQueue queue(kMono, [](void*, WAVEHDR*) {}, nullptr);
+        queue.add(&header);
+        ScriptedSource source;
+        source.steps = {{delivered, 3, 0, 14000 * kMillisecond},
+                        {SoundSource::kRecovered, 0, 0, 14500 * kMillisecond},
+                        {10, 4, 14500 * kMillisecond, 14510 * kMillisecond}};
+        while (!source.steps.empty())
+            ASSERT_TRUE(queue.fill(source));
+        ASSERT_TRUE(queue.fill(source));
+        EXPECT_EQ(queue.position(), delivered + 500 + 10);
+        EXPECT_EQ(data[static_cast<std::size_t>(delivered) + 499], 0);
+        EXPECT_EQ(data[static_cast<std::size_t>(delivered) + 500], 4);
+    }
+}
+
 TEST(CaptureQueue, SilenceOfEightBitSoundIsTheMiddleValue)
 {
     WAVEFORMATEX eightBit{WAVE_FORMAT_PCM, 1, 1000, 1000, 1, 8, 0};
