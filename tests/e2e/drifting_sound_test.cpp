@@ -7,7 +7,7 @@
 //
 // Each case is one ctest test (see CMakeLists.txt): a recording of about a
 // minute.
-#include "app/resource_ids.h"
+#include "shared/resource_ids.h"
 #include "tests/audio/recorded_sound.h"
 #include "tests/e2e/e2e_driver.h"
 #include "tests/platform/avifile/avi_probe.h"
