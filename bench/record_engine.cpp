@@ -15,6 +15,7 @@
 // HH-MM-SS.avi").
 #include "capture/recording_state.h"
 #include "capture/recording_thread.h"
+#include "platform/framework/worker_thread.h"
 #include "text/configuration_texts.h"
 
 #include <chrono>
@@ -104,5 +105,6 @@ int main(int argc, char** argv)
     std::string rest;
     while (std::getline(std::cin, rest)) {
     }
+    platform::joinWorkerThreads();
     return 0;
 }
