@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -52,20 +53,24 @@ void runPendingCalls()
 }
 
 // The event that wakes the user-interface thread for the queued calls; it
-// carries nothing else.
+// carries nothing.
 const QEvent::Type kWakeUp = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-// Lives on the user-interface thread and runs the queued calls there. Other
-// events (the thread change when it is made) go to QObject as usual.
+// Lives on the user-interface thread and runs the queued calls there. Once
+// it is there, the wake-ups are the only events it gets; the event itself is
+// not read, as it was made on another thread. The thread change while it is
+// made goes to QObject as usual.
 class CallReceiver : public QObject {
 public:
     bool event(QEvent* event) override
     {
-        if (event->type() != kWakeUp)
+        if (!placed.load(std::memory_order_acquire))
             return QObject::event(event);
         runPendingCalls();
         return true;
     }
+
+    std::atomic<bool> placed{false};
 };
 
 // The receiver, made at the first call and moved to the application's
@@ -75,6 +80,7 @@ CallReceiver* receiverFor(QCoreApplication* app)
     static CallReceiver* receiver = [app] {
         auto* made = new CallReceiver;
         made->moveToThread(app->thread());
+        made->placed.store(true, std::memory_order_release);
         return made;
     }();
     return receiver;
