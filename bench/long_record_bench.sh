@@ -119,9 +119,13 @@ file=$(ls "$HARNESS_DIR"/trelvik/*.avi 2>/dev/null | head -n1)
 video=$(ffprobe -v error -select_streams v:0 -show_entries stream=index -of csv=p=0 "$file")
 positions=$("$bin/avi_positions" "$file" "$video")
 value() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" <<<"$positions"; }
-# The end of a stream's last packet, in seconds.
-stream_seconds() {
-  ffprobe -v error -select_streams "$1:0" -show_entries packet=pts_time,duration_time -of csv=p=0 "$file" |
+# A stream's length in seconds: the video's from its header, the sound's
+# from the end of its last packet (the MP3 stream's header gives none).
+video_seconds() {
+  ffprobe -v error -select_streams v:0 -show_entries stream=duration -of csv=p=0 "$file"
+}
+sound_seconds() {
+  ffprobe -v error -select_streams a:0 -show_entries packet=pts_time,duration_time -of csv=p=0 "$file" |
     awk -F, 'END { printf "%.2f", $1 + $2 }'
 }
 [ -n "$keep" ] && cp "$file" "$keep/trelvik-long.avi"
@@ -137,7 +141,7 @@ done
 read -r -a a <<<"$after"; line "after the file" "${a[@]}"
 echo "X server RSS MiB before / after: $(mib "$x_before") / $(mib "$x_after")"
 echo "frame numbers filled / due: $(value filled) / $(value positions); empty: $(value empty) at $(value empty_at | cut -c1-120)"
-echo "video s: $(stream_seconds v); sound s: $(stream_seconds a); file MiB: $(mib $(($(stat -c %s "$file") / 1024)))"
+echo "video s: $(video_seconds); sound s: $(sound_seconds); file MiB: $(mib $(($(stat -c %s "$file") / 1024)))"
 echo "Trelvik's exit status after SIGTERM: $ours_status"
 echo "load before: $load_before"
 echo "load after:  $load_after"

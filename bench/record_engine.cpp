@@ -14,6 +14,7 @@
 // into the current folder under the program's own name ("YYYY-MM-DD
 // HH-MM-SS.avi").
 #include "capture/recording_thread.h"
+#include "platform/framework/worker_thread.h"
 #include "shared/recording_state.h"
 #include "text/configuration_texts.h"
 
@@ -104,5 +105,6 @@ int main(int argc, char** argv)
     std::string rest;
     while (std::getline(std::cin, rest)) {
     }
+    platform::joinWorkerThreads();
     return 0;
 }

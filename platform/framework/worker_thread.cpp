@@ -25,8 +25,9 @@ struct Worker {
     pthread_t thread{};
 };
 
+// Never destroyed: a worker may still be ending while the process ends.
 std::mutex workersMutex;
-std::vector<std::unique_ptr<Worker>> workers;
+std::vector<std::unique_ptr<Worker>>& workers = *new std::vector<std::unique_ptr<Worker>>;
 
 void* runWorker(void* record)
 {

@@ -6,6 +6,7 @@
 #include "audio/wave_capture.h"
 #include "platform/avifile/avifile.h"
 #include "platform/framework/clock.h"
+#include "platform/framework/worker_thread.h"
 #include "shared/picture_times.h"
 #include "shared/recording_state.h"
 #include "tests/platform/wavein/tone.h"
@@ -51,6 +52,8 @@ void record(const std::string& path, DWORD milliseconds)
     recordingState.audioHandshake.store(0, std::memory_order_release);
     while (recordingState.audioHandshake.load(std::memory_order_acquire) == 0)
         platform::Sleep(100);
+    // The audio thread ends, teardown included, as at the program's end.
+    platform::joinWorkerThreads();
     EXPECT_EQ(avifile::AVIFileRelease(recordingState.aviFile), avifile::AVIERR_OK);
     avifile::AVIFileExit();
 }

@@ -38,6 +38,9 @@ std::vector<std::int16_t> decodedSound(const fs::path& file)
 
 Stretch stretch(const std::vector<std::int16_t>& sound, double from, double to)
 {
+    // A picture shorter than the stretch asked for has no such stretch.
+    if (from < 0 || to <= from)
+        return {0, 0};
     const auto first = static_cast<std::size_t>(from * kRate);
     const auto frames = static_cast<std::size_t>((to - from) * kRate);
     if (sound.size() / 2 < first + frames)

@@ -118,6 +118,22 @@ void pressKey(QWidget* target, Qt::Key key)
     QCoreApplication::sendEvent(target, &press);
 }
 
+// First in this program, so that the first call ever carried over comes
+// from a worker: posted or waited for, it runs on the user-interface thread.
+TEST(UiThread, CallsFromAWorkerRunOnTheUserInterfaceThread)
+{
+    std::atomic<bool> postedOnUi{false}, waitedOnUi{false}, workerDone{false};
+    std::thread worker([&] {
+        postToUiThread([&] { postedOnUi = onUiThread(); });
+        runOnUiThread([&] { waitedOnUi = onUiThread(); });
+        workerDone = true;
+    });
+    pumpEventsUntil([&] { return workerDone.load(); }, 10);
+    worker.join();
+    EXPECT_TRUE(postedOnUi);
+    EXPECT_TRUE(waitedOnUi);
+}
+
 TEST(Dialog, BuildsTheTemplate)
 {
     ProbeDialog dialog;
