@@ -39,8 +39,9 @@ public:
         Step& step = steps.front();
         clock = step.now;
         if (step.result <= 0) {
+            const long result = step.result;
             steps.pop_front();
-            return step.result;
+            return result;
         }
         long taken = std::min(frames, step.result);
         if (frameBytes == 1) {
