@@ -161,9 +161,12 @@ DWORD framesRecorded()
     return time.u.sample;
 }
 
-// Notes how many frames have arrived by now.
+// Notes how many frames have arrived by now, once the input records (the
+// recording thread opens it while this thread already runs).
 void observeInput(InputClock& clock)
 {
+    if (!inputStarted.load(std::memory_order_acquire))
+        return;
     clock.observe(framesRecorded(), monotonicNanoseconds());
 }
 
