@@ -7,7 +7,8 @@ monitor of the headless mutter by asking mutter's own screen-cast D-Bus
 interface for a stream of it, as the desktop's backend does underneath.
 
 Tests steer it through files in the folder given as the first argument:
-  answer       "cancel" makes the next Start answer as a cancelled dialog
+  answer       "cancel" makes the next Start answer as a cancelled dialog,
+               "fail" as a dialog that failed (response 2)
   asked        one line per Start that would have shown the dialog
   keepalive    written by the backend: the PipeWire node of a stream of its
                own on the monitor, which the harness keeps reading (headless
@@ -66,7 +67,7 @@ SOURCE_MONITOR = 1
 CURSOR_HIDDEN, CURSOR_EMBEDDED, CURSOR_METADATA = 1, 2, 4
 # Portal cursor modes to mutter's: hidden 0, embedded 1, metadata 2.
 MUTTER_CURSOR = {CURSOR_HIDDEN: 0, CURSOR_EMBEDDED: 1, CURSOR_METADATA: 2}
-RESPONSE_OK, RESPONSE_CANCELLED = 0, 1
+RESPONSE_OK, RESPONSE_CANCELLED, RESPONSE_FAILED = 0, 1, 2
 
 control = sys.argv[1]
 bus = Gio.bus_get_sync(Gio.BusType.SESSION)
@@ -165,8 +166,9 @@ def on_call(conn, sender, path, iface, method, params, invocation):
             return
         if not s.get("restoring"):
             log_asked()
-            if take_answer() == "cancel":
-                invocation.return_value(GLib.Variant("(ua{sv})", (RESPONSE_CANCELLED, {})))
+            refusal = {"cancel": RESPONSE_CANCELLED, "fail": RESPONSE_FAILED}.get(take_answer())
+            if refusal is not None:
+                invocation.return_value(GLib.Variant("(ua{sv})", (refusal, {})))
                 return
         mutter_session, node, params = record_primary_monitor(MUTTER_CURSOR.get(s["cursor"], 0))
         s["mutter"] = mutter_session

@@ -1,0 +1,286 @@
+// Trelvik's panel on a headless Wayland desktop as a user meets it: its tray
+// icon in a tray of KDE's kind (a StatusNotifierWatcher that the test runs,
+// status_notifier_watcher.py), read and pressed over D-Bus as the tray does;
+// the screen-sharing dialog refused; the portal failing or missing.
+// GoogleTest comes before Xlib, whose None and Bool macros it would trip over.
+#include <gtest/gtest.h>
+
+#include "shared/resource_ids.h"
+#include "platform/x11/error_trap.h"
+#include "platform/x11/window_lookup.h"
+#include "tests/e2e/e2e_driver.h"
+#include "tests/wayland/client_count.h"
+#include "tests/wayland/placed_panel.h"
+#include "tests/wayland/status_notifier_client.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace e2e;
+using namespace wayland_test;
+using sni_test::Item;
+using sni_test::Pixmap;
+
+// An icon resource of the program as ARGB pixels, decoded by ffmpeg.
+Pixmap resourceImage(const std::string& file)
+{
+    const std::string path = TRELVIK_SOURCE_DIR "/resources/" + file;
+    Pixmap image;
+    std::istringstream size(runCommand("ffprobe -v error -show_entries stream=width,height -of "
+                                       "csv=p=0:s=x '" + path + "'"));
+    char times = 0;
+    size >> image.width >> times >> image.height;
+    image.argb = runCommand("ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt argb -");
+    return image;
+}
+
+// Whether the item's icon holds image at its size. Pixels pass through
+// premultiplied alpha on their way, which blurs the colour of nearly
+// transparent ones.
+bool showsImage(const Item& item, const Pixmap& image)
+{
+    for (const Pixmap& shown : sni_test::iconPixmaps(item)) {
+        if (shown.width != image.width || shown.height != image.height || shown.argb.size() != image.argb.size())
+            continue;
+        bool same = true;
+        for (std::size_t at = 0; at + 4 <= image.argb.size() && same; at += 4) {
+            const auto value = [](const std::string& argb, std::size_t i) { return int(static_cast<unsigned char>(argb[i])); };
+            const int alpha = value(image.argb, at);
+            same = std::abs(value(shown.argb, at) - alpha) <= 1;
+            for (std::size_t c = 1; c < 4 && same && alpha >= 64; ++c)
+                same = std::abs(value(shown.argb, at + c) - value(image.argb, at + c)) <= 4;
+        }
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+// The process that made a window (_NET_WM_PID); -1 when it does not say.
+long windowPid(Display* display, HWND window)
+{
+    x11::ErrorTrap trap(display);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False,
+                           XA_CARDINAL, &type, &format, &count, &remaining, &data) == Success &&
+        data && format == 32 && count == 1)
+        pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+    if (data)
+        XFree(data);
+    return pid;
+}
+
+bool viewable(Display* display, HWND window)
+{
+    x11::ErrorTrap trap(display);
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+// A session bus of the test's own on which no portal runs: a desktop
+// without xdg-desktop-portal.
+class BusWithoutPortal {
+public:
+    explicit BusWithoutPortal(const fs::path& folder)
+        : socket_(folder / "bus"), config_(writeConfig(folder)),
+          daemon_(folder, "/usr/bin/dbus-daemon", {"--config-file=" + config_.string(), "--nofork", "--nopidfile"})
+    {
+    }
+    std::string address() const { return "unix:path=" + socket_.string(); }
+    bool ready() { return pollUntil([&] { return fs::exists(socket_); }); }
+
+private:
+    fs::path writeConfig(const fs::path& folder) const
+    {
+        const fs::path file = folder / "bus.conf";
+        std::ofstream(file) << "<busconfig><type>session</type><listen>unix:path=" << socket_.string()
+                            << "</listen><policy context=\"default\"><allow send_destination=\"*\"/>"
+                               "<allow own=\"*\"/></policy></busconfig>\n";
+        return file;
+    }
+
+    fs::path socket_;
+    fs::path config_;
+    Program daemon_;
+};
+
+class WaylandPanel : public ::testing::Test {
+protected:
+    // Trelvik in a folder of its own with its panel placed, sound and cursor
+    // off; with the tray's watcher on the desktop's bus, or on the bus at
+    // busAddress.
+    void start(const std::string& name, const std::string& busAddress = {})
+    {
+        // A panel left by the Trelvik of a case before would take this one's
+        // place: a second copy hands over to the first and ends.
+        ASSERT_TRUE(pollUntil([&] {
+            return x11::findTopLevelWindow(screen.display(), "#32770", "Trelvikv1.0") == 0;
+        }));
+        folder = makeFolder(name);
+        if (busAddress.empty()) {
+            watcher.emplace(folder, "/usr/bin/python3",
+                            std::vector<std::string>{TRELVIK_SOURCE_DIR "/tests/wayland/status_notifier_watcher.py"});
+            ASSERT_TRUE(pollUntil([&] { return watcher->output().find("ready") != std::string::npos; }))
+                << watcher->output();
+        }
+        const std::string desktopBus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        if (!busAddress.empty())
+            setenv("DBUS_SESSION_BUS_ADDRESS", busAddress.c_str(), 1);
+        trelvik.emplace(folder);
+        setenv("DBUS_SESSION_BUS_ADDRESS", desktopBus.c_str(), 1);
+        panel = placedPanel(screen);
+        ASSERT_NE(panel, 0u) << trelvik->output();
+        screen.clickControl(panel, IDC_RECORD_SOUND);
+        screen.clickControl(panel, IDC_SHOW_CURSOR);
+    }
+
+    // The program's item, once it is registered with the watcher.
+    Item trayItem()
+    {
+        Item found;
+        pollUntil([&] {
+            for (const Item& item : sni_test::registeredItems())
+                if (sni_test::ownerPid(item.name) == trelvik->pid())
+                    found = item;
+            return !found.name.empty();
+        });
+        return found;
+    }
+
+    // A message box that Trelvik's process shows, answered with Enter once
+    // check has looked at the desktop while it shows. False when none shows.
+    bool answerMessageBox(const std::function<void()>& check = [] {})
+    {
+        HWND box = 0;
+        if (!pollUntil([&] {
+                box = x11::findTopLevelWindow(screen.display(), nullptr, "trelvik");
+                return box && windowPid(screen.display(), box) == trelvik->pid() && viewable(screen.display(), box);
+            }))
+            return false;
+        check();
+        screen.focus(box);
+        screen.key("Return");
+        return pollUntil([&] { return !viewable(screen.display(), box); });
+    }
+
+    // The panel hidden by the window manager's minimise, then brought back
+    // by the tray's press.
+    void hideAndPress(const Item& item, const char* press)
+    {
+        SCOPED_TRACE(press);
+        XIconifyWindow(screen.display(), panel, DefaultScreen(screen.display()));
+        XSync(screen.display(), False);
+        ASSERT_TRUE(pollUntil([&] { return !viewable(screen.display(), panel); })) << "minimising hides the panel";
+        ASSERT_TRUE(sni_test::press(item, press));
+        EXPECT_TRUE(pollUntil([&] { return viewable(screen.display(), panel); })) << "the press brings it back";
+    }
+
+    e2e::Screen screen;
+    fs::path folder;
+    std::optional<Program> watcher;
+    std::optional<Program> trelvik;
+    HWND panel = 0;
+    const Pixmap idleImage = resourceImage("panel.png");
+    const Pixmap recordingImage = resourceImage("recording.png");
+};
+
+TEST_F(WaylandPanel, TheTrayShowsTheIconWhichTurnsAtStartAndStopAndAPressBringsThePanelBack)
+{
+    ASSERT_NO_FATAL_FAILURE(start("tray"));
+    const Item item = trayItem();
+    ASSERT_FALSE(item.name.empty()) << "Trelvik registers an item with the tray's watcher";
+    EXPECT_EQ(sni_test::textProperty(item, "Status"), "Active");
+    EXPECT_EQ(sni_test::toolTipTitle(item), "Trelvikv1.0");
+    EXPECT_EQ(sni_test::textProperty(item, "Title"), "trelvik");
+    EXPECT_TRUE(showsImage(item, idleImage));
+    const std::vector<Pixmap> idle = sni_test::iconPixmaps(item);
+
+    screen.clickControl(panel, IDC_START);
+    ASSERT_FALSE(waitForAviFile(folder).empty()) << trelvik->output();
+    EXPECT_TRUE(showsImage(item, recordingImage));
+    EXPECT_FALSE(showsImage(item, idleImage));
+    screen.clickControl(panel, IDC_STOP);
+    EXPECT_TRUE(pollUntil([&] { return showsImage(item, idleImage); }));
+    const std::vector<Pixmap> after = sni_test::iconPixmaps(item);
+    ASSERT_EQ(after.size(), idle.size());
+    for (std::size_t i = 0; i < idle.size(); ++i)
+        EXPECT_EQ(after[i].argb, idle[i].argb) << "the same idle image as at the start";
+    ASSERT_TRUE(pollUntil([&] { return !trelvik->recording(); }));
+
+    // A tray passes a left press on as Activate, a right one as ContextMenu.
+    hideAndPress(item, "Activate");
+    hideAndPress(item, "ContextMenu");
+    EXPECT_EQ(sni_test::toolTipTitle(item), "Trelvikv1.0");
+}
+
+TEST_F(WaylandPanel, ARefusedDialogTellsTheUserLeavesNoFileAndTheNextStartAsksAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(start("refused"));
+    const Item item = trayItem();
+    std::ofstream(portalFile("answer")) << "cancel\n";
+    const int asked = timesAsked();
+    screen.clickControl(panel, IDC_START);
+    ASSERT_TRUE(answerMessageBox([&] { EXPECT_TRUE(aviFiles(folder).empty()); })) << trelvik->output();
+    EXPECT_EQ(timesAsked(), asked + 1);
+    ASSERT_TRUE(pollUntil([&] { return !trelvik->recording(); })) << "the recording thread ends";
+    EXPECT_TRUE(aviFiles(folder).empty());
+    EXPECT_TRUE(pollUntil([&] { return showsImage(item, idleImage); })) << "the tray icon is idle again";
+    ASSERT_TRUE(trelvik->running());
+
+    // The next Start asks again, and the user shares the screen this time.
+    screen.clickControl(panel, IDC_START);
+    const fs::path file = waitForAviFile(folder);
+    ASSERT_FALSE(file.empty()) << trelvik->output();
+    EXPECT_EQ(timesAsked(), asked + 2);
+    ASSERT_TRUE(waitForChunks(file, 0, 15));
+    screen.clickControl(panel, IDC_STOP);
+    ASSERT_TRUE(pollUntil([&] { return !trelvik->recording(); }));
+    EXPECT_EQ(runCommand("ffprobe -v error -select_streams v:0 -show_entries stream=width,height "
+                         "-of csv=p=0:s=x '" + file.string() + "'"),
+              std::to_string(kMonitorWidth) + "x" + std::to_string(kMonitorHeight) + "\n");
+    EXPECT_EQ(aviFiles(folder).size(), 1u);
+}
+
+// A portal that cannot share the screen ends the program as any recording
+// that cannot be set up does.
+TEST_F(WaylandPanel, APortalThatFailsOrIsMissingEndsTheProgramWithCode1AndNoFile)
+{
+    {
+        SCOPED_TRACE("the portal answers with an error");
+        ASSERT_NO_FATAL_FAILURE(start("portal-fails"));
+        std::ofstream(portalFile("answer")) << "fail\n";
+        const int asked = timesAsked();
+        screen.clickControl(panel, IDC_START);
+        EXPECT_TRUE(answerMessageBox()) << trelvik->output();
+        EXPECT_EQ(trelvik->waitForExit(), 1);
+        EXPECT_EQ(timesAsked(), asked + 1);
+        EXPECT_TRUE(aviFiles(folder).empty());
+    }
+    {
+        SCOPED_TRACE("no portal on the session bus");
+        const fs::path busFolder = makeFolder("bus-without-portal", false);
+        BusWithoutPortal bus(busFolder);
+        ASSERT_TRUE(bus.ready());
+        ASSERT_NO_FATAL_FAILURE(start("no-portal", bus.address()));
+        screen.clickControl(panel, IDC_START);
+        EXPECT_TRUE(answerMessageBox()) << trelvik->output();
+        EXPECT_EQ(trelvik->waitForExit(), 1);
+        EXPECT_TRUE(aviFiles(folder).empty());
+    }
+}
+
+} // namespace
