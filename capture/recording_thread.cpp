@@ -87,18 +87,19 @@ void putCaptionsBack()
 }
 
 // The user did not share the screen: nothing is recorded and no file made.
-// The panel takes a Stop as if pressed, which puts it back to idle, and the
-// user learns that the next Start asks again.
+// The panel takes a Stop as if pressed, which puts it back to idle, before
+// the user learns that the next Start asks again: the elapsed time and the
+// recording icon must not go on while the message says nothing records.
 void endUnrecorded()
 {
-    platform::AfxMessageBox(decodeText("vfhktokpqaozrstsxtfcoblmjplwkgqxeblqojngfouyhbgstjfdxttsjcnffrzfwhjtbkrsqovlrsjrgyferiglpvsvzykrhypuuzguzashhmpgaytbwtqehncatzshriceneutshnkhweelqkimmjnwiqzeolusv", 0x4C1B).c_str(),
-                            MB_OK, 0);
     if (!platform::PostMessageA(recordingState.dialogWindow, WM_COMMAND,
                                 MAKEWPARAM(IDC_STOP, BN_CLICKED), 0))
         recordingState.stopRequested.store(1, std::memory_order_release); // no panel
     while (recordingState.stopRequested.load(std::memory_order_acquire) == 0)
         platform::Sleep(10);
     putCaptionsBack();
+    platform::AfxMessageBox(decodeText("vfhktokpqaozrstsxtfcoblmjplwkgqxeblqojngfouyhbgstjfdxttsjcnffrzfwhjtbkrsqovlrsjrgyferiglpvsvzykrhypuuzguzashhmpgaytbwtqehncatzshriceneutshnkhweelqkimmjnwiqzeolusv", 0x4C1B).c_str(),
+                            MB_OK, 0);
     threadActive.store(false, std::memory_order_release);
 }
 

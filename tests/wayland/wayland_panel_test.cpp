@@ -234,7 +234,10 @@ TEST_F(WaylandPanel, ARefusedDialogTellsTheUserLeavesNoFileAndTheNextStartAsksAg
     std::ofstream(portalFile("answer")) << "cancel\n";
     const int asked = timesAsked();
     screen.clickControl(panel, IDC_START);
-    ASSERT_TRUE(answerMessageBox([&] { EXPECT_TRUE(aviFiles(folder).empty()); })) << trelvik->output();
+    ASSERT_TRUE(answerMessageBox([&] {
+        EXPECT_TRUE(aviFiles(folder).empty());
+        EXPECT_TRUE(showsImage(item, idleImage)) << "the panel is idle when the user reads why";
+    })) << trelvik->output();
     EXPECT_EQ(timesAsked(), asked + 1);
     ASSERT_TRUE(pollUntil([&] { return !trelvik->recording(); })) << "the recording thread ends";
     EXPECT_TRUE(aviFiles(folder).empty());
