@@ -134,7 +134,8 @@ using DirectDrawCreateFn = HRESULT (*)(void* guid, IDirectDraw** directDraw, voi
 // rectangle on the desktop (the coordinates of X windows on XWayland). The
 // primary surface of the next DirectDraw object is then that monitor's
 // newest picture, until the object is released; the capture surface then
-// offers no drawing context, since the compositor draws the cursor. DD_OK,
+// offers no drawing context, since the cursor comes with the pictures (drawn
+// in by the compositor, or by the module from the stream's cursor). DD_OK,
 // SCREENCAST_REFUSED when the user said no, or another error.
 using ScreenCastBeginFn = HRESULT (*)(BOOL withCursor, RECT* monitor);
 constexpr HRESULT SCREENCAST_REFUSED = static_cast<HRESULT>(0x800704C7u); // ERROR_CANCELLED

@@ -1,5 +1,8 @@
 #include "platform/ddraw/screen_cast_session.h"
 
+#include "platform/ddraw/stream_cursor_overlay.h"
+#include "platform/screencast/cursor_mode.h"
+
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -44,7 +47,8 @@ HRESULT ScreenCastSession::begin(bool withCursor, RECT& monitor)
     case screencast::Grant::Granted:
         break;
     }
-    if (!frames_.start(stream.pipewireFd, stream.node, kMaxPicturesPerSecond, error)) {
+    drawCursor_ = withCursor && stream.cursorMode == screencast::kCursorMetadata;
+    if (!frames_.start(stream.pipewireFd, stream.node, kMaxPicturesPerSecond, drawCursor_, error)) {
         std::fprintf(stderr, "screen: %s\n", error.c_str());
         end();
         return DDERR_GENERIC;
@@ -71,6 +75,10 @@ HRESULT ScreenCastSession::copyTo(const RECT* sourceRect, BYTE* destination, lon
         return DDERR_INVALIDRECT;
     if (!frames_.copyRect(r.left, r.top, r.right - r.left, r.bottom - r.top, destination, pitch))
         return DDERR_INVALIDRECT;
+    if (drawCursor_)
+        frames_.useCursor([&](const screencast::StreamCursor& cursor) {
+            drawStreamCursor(cursor, r, destination, pitch);
+        });
     return DD_OK;
 }
 

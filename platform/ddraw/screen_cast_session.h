@@ -13,7 +13,8 @@ namespace ddraw {
 
 class ScreenCastSession {
 public:
-    // Asks for a monitor and waits for its first picture. DD_OK with the
+    // Asks for a monitor and waits for its first picture; with the cursor
+    // sent beside the pictures, it is drawn into every copy. DD_OK with the
     // monitor's rectangle on the desktop, SCREENCAST_REFUSED when the user
     // said no, another error with the reason printed.
     HRESULT begin(bool withCursor, RECT& monitor);
@@ -36,6 +37,7 @@ private:
     std::string restoreToken_;
     POINT origin_{};
     bool active_ = false;
+    bool drawCursor_ = false;
 };
 
 // The module's one session.

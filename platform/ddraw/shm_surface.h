@@ -27,8 +27,9 @@ public:
     HRESULT Unlock(void* rect) override;
     ULONG Release() override;
 
-    // No drawing context from now on: where the compositor draws the cursor
-    // into the screen's pictures, nothing is to be drawn over them.
+    // No drawing context from now on: where the screen's pictures come from
+    // the compositor, the cursor comes with them, and no X cursor is to be
+    // drawn over them.
     void refuseDC() { dcOffered_ = false; }
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/screencast/pipewire_frames.h"
 
 #include <pipewire/pipewire.h>
+#include <spa/buffer/meta.h>
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
 
@@ -67,6 +68,33 @@ const spa_pod* bufferTypes(spa_pod_builder* builder)
         SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemFd) | (1 << SPA_DATA_MemPtr))));
 }
 
+// The cursor beside the pictures: its position and, when it changes, its
+// image, up to kMaxCursorSide square. The producer fixes the room it gives
+// (GNOME's compositor: 384 x 384 and nothing else), so the range asked for
+// must reach that, or no cursor comes at all.
+constexpr int cursorMetaSize(int side)
+{
+    return static_cast<int>(sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap)) + side * side * 4;
+}
+
+const spa_pod* cursorMeta(spa_pod_builder* builder)
+{
+    return static_cast<const spa_pod*>(spa_pod_builder_add_object(
+        builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type,
+        SPA_POD_Id(SPA_META_Cursor), SPA_PARAM_META_size,
+        SPA_POD_CHOICE_RANGE_Int(cursorMetaSize(kMaxCursorSide), cursorMetaSize(1),
+                                 cursorMetaSize(kMaxCursorSide))));
+}
+
+// A buffer that carries a picture. A producer also sends buffers that only
+// tell of the cursor, with no picture data (size 0, or marked corrupted).
+bool holdsPicture(const spa_buffer& buffer)
+{
+    const spa_data& data = buffer.datas[0];
+    return data.data && data.chunk && data.chunk->size > 0 &&
+           !(data.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED);
+}
+
 } // namespace
 
 PipeWireFrames::PipeWireFrames() = default;
@@ -76,9 +104,19 @@ PipeWireFrames::~PipeWireFrames()
     stop();
 }
 
-bool PipeWireFrames::start(int fd, std::uint32_t node, int maxRate, std::string& error)
+bool PipeWireFrames::start(int fd, std::uint32_t node, int maxRate, bool withCursor,
+                           std::string& error)
 {
     stop();
+    {
+        std::lock_guard lock(cursorMutex_);
+        cursor_.visible = false;
+        cursor_.width = 0;
+        cursor_.height = 0;
+        if (withCursor)
+            cursor_.argb.resize(static_cast<std::size_t>(kMaxCursorSide) * kMaxCursorSide);
+    }
+    withCursor_ = withCursor;
     pw_init(nullptr, nullptr);
     loop_ = pw_thread_loop_new("screencast", nullptr);
     if (!loop_) {
@@ -181,38 +219,57 @@ void PipeWireFrames::onFormat(const spa_pod* format)
         height_ = height;
         haveFrame_ = false;
     }
-    std::uint8_t buffer[256];
+    std::uint8_t buffer[512];
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
-    const spa_pod* params[] = {bufferTypes(&builder)};
-    pw_stream_update_params(stream_, params, 1);
+    const spa_pod* params[] = {bufferTypes(&builder), withCursor_ ? cursorMeta(&builder) : nullptr};
+    pw_stream_update_params(stream_, params, withCursor_ ? 2 : 1);
+}
+
+void PipeWireFrames::takeCursor(const spa_buffer& buffer)
+{
+    spa_meta* meta = spa_buffer_find_meta(&buffer, SPA_META_Cursor);
+    if (!meta || meta->size < sizeof(spa_meta_cursor))
+        return;
+    std::lock_guard lock(cursorMutex_);
+    takeCursorMetadata(*static_cast<const spa_meta_cursor*>(meta->data), meta->size, cursor_);
 }
 
 void PipeWireFrames::onFrame()
 {
     // Only the newest queued picture matters; older ones go straight back.
+    // Every buffer's cursor news is taken in order, since the cursor's image
+    // comes only with the buffer sent when it changed.
     pw_buffer* newest = nullptr;
     while (pw_buffer* b = pw_stream_dequeue_buffer(stream_)) {
+        if (withCursor_)
+            takeCursor(*b->buffer);
+        if (!holdsPicture(*b->buffer)) {
+            pw_stream_queue_buffer(stream_, b);
+            continue;
+        }
         if (newest)
             pw_stream_queue_buffer(stream_, newest);
         newest = b;
     }
     if (!newest)
         return;
-    const spa_data& data = newest->buffer->datas[0];
-    const spa_chunk* chunk = data.chunk;
-    if (data.data && chunk && chunk->size > 0 && !(chunk->flags & SPA_CHUNK_FLAG_CORRUPTED)) {
-        std::lock_guard lock(frameMutex_);
-        const long rowBytes = static_cast<long>(width_) * kBytesPerPixel;
-        const long stride = chunk->stride > 0 ? chunk->stride : rowBytes;
-        const auto* source = static_cast<const std::uint8_t*>(data.data) + chunk->offset;
-        if (stride >= rowBytes && chunk->offset + stride * (height_ - 1) + rowBytes <= data.maxsize) {
-            for (int row = 0; row < height_; ++row)
-                std::memcpy(frame_.data() + row * rowBytes, source + row * stride, rowBytes);
-            haveFrame_ = true;
-            frames_.fetch_add(1, std::memory_order_release);
-        }
-    }
+    copyPicture(newest->buffer->datas[0]);
     pw_stream_queue_buffer(stream_, newest);
+}
+
+void PipeWireFrames::copyPicture(const spa_data& data)
+{
+    const spa_chunk* chunk = data.chunk;
+    std::lock_guard lock(frameMutex_);
+    const long rowBytes = static_cast<long>(width_) * kBytesPerPixel;
+    const long stride = chunk->stride > 0 ? chunk->stride : rowBytes;
+    const auto* source = static_cast<const std::uint8_t*>(data.data) + chunk->offset;
+    if (stride >= rowBytes && chunk->offset + stride * (height_ - 1) + rowBytes <= data.maxsize) {
+        for (int row = 0; row < height_; ++row)
+            std::memcpy(frame_.data() + row * rowBytes, source + row * stride, rowBytes);
+        haveFrame_ = true;
+        frames_.fetch_add(1, std::memory_order_release);
+    }
 }
 
 bool PipeWireFrames::copyRect(int x, int y, int width, int height, std::uint8_t* destination,

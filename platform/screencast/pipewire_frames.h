@@ -1,8 +1,11 @@
 // The pictures of one PipeWire video node, received on PipeWire's own
 // thread: the newest frame is kept, in 32-bit BGRx (the byte order of an X
 // screen of depth 24), and copied out a rectangle at a time. A still screen
-// sends nothing new, and the last frame stays.
+// sends nothing new, and the last frame stays. On request the stream's
+// cursor metadata is kept beside the frame.
 #pragma once
+
+#include "platform/screencast/stream_cursor.h"
 
 #include <spa/utils/hook.h>
 
@@ -17,6 +20,8 @@ struct pw_context;
 struct pw_core;
 struct pw_stream;
 struct spa_pod;
+struct spa_buffer;
+struct spa_data;
 
 namespace screencast {
 
@@ -28,9 +33,10 @@ public:
     ~PipeWireFrames();
 
     // Connects through fd (taken over; -1: the default PipeWire server) to
-    // node, asking for at most maxRate pictures a second. false with the
-    // reason in error.
-    bool start(int fd, std::uint32_t node, int maxRate, std::string& error);
+    // node, asking for at most maxRate pictures a second, and with
+    // withCursor for the cursor beside the pictures. false with the reason
+    // in error.
+    bool start(int fd, std::uint32_t node, int maxRate, bool withCursor, std::string& error);
 
     // Ends the stream and the connection. Idempotent.
     void stop();
@@ -48,11 +54,24 @@ public:
     bool copyRect(int x, int y, int width, int height, std::uint8_t* destination,
                   long pitch) const;
 
+    // Calls use(cursor) with the newest cursor the stream sent (not visible
+    // before the first, or when not asked for). PipeWire's thread waits
+    // for the call to return.
+    template <class Use>
+    void useCursor(Use use) const
+    {
+        std::lock_guard lock(cursorMutex_);
+        use(cursor_);
+    }
+
     // Called on PipeWire's thread.
     void onFormat(const spa_pod* format);
     void onFrame();
 
 private:
+    void takeCursor(const spa_buffer& buffer);
+    void copyPicture(const spa_data& data);
+
     pw_thread_loop* loop_ = nullptr;
     pw_context* context_ = nullptr;
     pw_core* core_ = nullptr;
@@ -65,6 +84,10 @@ private:
     int height_ = 0;
     bool haveFrame_ = false;
     std::atomic<std::uint64_t> frames_{0};
+
+    bool withCursor_ = false;
+    mutable std::mutex cursorMutex_;
+    StreamCursor cursor_;
 };
 
 } // namespace screencast

@@ -1,5 +1,7 @@
 #include "platform/screencast/portal_screen_cast.h"
 
+#include "platform/screencast/cursor_mode.h"
+
 #include <gio/gio.h>
 #include <gio/gunixfdlist.h>
 
@@ -13,10 +15,8 @@ constexpr const char* kPortal = "org.freedesktop.portal.Desktop";
 constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kScreenCast = "org.freedesktop.portal.ScreenCast";
 
-// Source types and cursor modes, as the portal numbers them.
+// Source types, as the portal numbers them.
 constexpr guint32 kSourceMonitor = 1;
-constexpr guint32 kCursorHidden = 1;
-constexpr guint32 kCursorEmbedded = 2;
 // Remembered by the portal while this program runs.
 constexpr guint32 kPersistWhileRunning = 1;
 
@@ -66,6 +66,7 @@ std::string requestPath(GDBusConnection* bus, const std::string& token)
     return std::string(kPortalPath) + "/request/" + sender + "/" + token;
 }
 
+// 0 when the portal does not say (versions before cursor modes).
 guint32 availableCursorModes(GDBusConnection* bus)
 {
     GVariant* reply = g_dbus_connection_call_sync(
@@ -73,22 +74,14 @@ guint32 availableCursorModes(GDBusConnection* bus)
         g_variant_new("(ss)", kScreenCast, "AvailableCursorModes"), G_VARIANT_TYPE("(v)"),
         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
     if (!reply)
-        return kCursorHidden;
+        return 0;
     GVariant* value = nullptr;
     g_variant_get(reply, "(v)", &value);
     guint32 modes = g_variant_is_of_type(value, G_VARIANT_TYPE_UINT32) ? g_variant_get_uint32(value)
-                                                                      : kCursorHidden;
+                                                                      : 0;
     g_variant_unref(value);
     g_variant_unref(reply);
     return modes;
-}
-
-// Embedded where the compositor offers it. Metadata alone would need the
-// cursor drawn by us from the stream's cursor data, which is not done:
-// such a desktop records without a cursor.
-guint32 cursorModeFor(bool withCursor, guint32 available)
-{
-    return withCursor && (available & kCursorEmbedded) ? kCursorEmbedded : kCursorHidden;
 }
 
 } // namespace
@@ -219,8 +212,11 @@ Grant PortalScreenCast::start(bool withCursor, std::string& restoreToken, Monito
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&options, "{sv}", "types", g_variant_new_uint32(kSourceMonitor));
     g_variant_builder_add(&options, "{sv}", "multiple", g_variant_new_boolean(FALSE));
-    g_variant_builder_add(&options, "{sv}", "cursor_mode",
-                          g_variant_new_uint32(cursorModeFor(withCursor, availableCursorModes(bus_))));
+    // The portal refuses a mode it does not offer.
+    stream.cursorMode = chooseCursorMode(withCursor, availableCursorModes(bus_));
+    if (stream.cursorMode != 0)
+        g_variant_builder_add(&options, "{sv}", "cursor_mode",
+                              g_variant_new_uint32(stream.cursorMode));
     g_variant_builder_add(&options, "{sv}", "persist_mode",
                           g_variant_new_uint32(kPersistWhileRunning));
     if (!restoreToken.empty())

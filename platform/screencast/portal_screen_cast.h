@@ -20,6 +20,7 @@ struct MonitorStream {
     int y = 0;
     int width = 0; // the monitor's size in pixels, 0 when the portal does not say
     int height = 0;
+    std::uint32_t cursorMode = 0; // the cursor mode asked for (see cursor_mode.h)
 };
 
 enum class Grant { Granted, Refused, Failed };
@@ -31,8 +32,9 @@ public:
     PortalScreenCast& operator=(const PortalScreenCast&) = delete;
     ~PortalScreenCast();
 
-    // Opens a session and asks for one monitor, with the cursor drawn in by
-    // the compositor or left out. restoreToken: a token from an earlier grant
+    // Opens a session and asks for one monitor, with the cursor (drawn in by
+    // the compositor, or sent beside the pictures where it cannot) or
+    // without. restoreToken: a token from an earlier grant
     // in this run (the portal then need not ask again), replaced by the new
     // one. On Failed, error says what went wrong.
     Grant start(bool withCursor, std::string& restoreToken, MonitorStream& stream,

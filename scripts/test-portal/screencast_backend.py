@@ -6,10 +6,14 @@ xdg-desktop-portal, and answers without a dialog: Start grants the primary
 monitor of the headless mutter by asking mutter's own screen-cast D-Bus
 interface for a stream of it, as the desktop's backend does underneath.
 
+The cursor modes it offers are TRELVIK_TEST_CURSOR_MODES (the portal's bits,
+all three unless set); xdg-desktop-portal reads them once, when it starts.
+
 Tests steer it through files in the folder given as the first argument:
   answer       "cancel" makes the next Start answer as a cancelled dialog,
                "fail" as a dialog that failed (response 2)
   asked        one line per Start that would have shown the dialog
+  cursor-mode  written by the backend: the cursor mode of the last Start
   keepalive    written by the backend: the PipeWire node of a stream of its
                own on the monitor, which the harness keeps reading (headless
                mutter renders a virtual monitor only while it is read)
@@ -65,6 +69,8 @@ IFACES = Gio.DBusNodeInfo.new_for_xml("""
 
 SOURCE_MONITOR = 1
 CURSOR_HIDDEN, CURSOR_EMBEDDED, CURSOR_METADATA = 1, 2, 4
+OFFERED_CURSOR_MODES = int(os.environ.get("TRELVIK_TEST_CURSOR_MODES",
+                                          CURSOR_HIDDEN | CURSOR_EMBEDDED | CURSOR_METADATA))
 # Portal cursor modes to mutter's: hidden 0, embedded 1, metadata 2.
 MUTTER_CURSOR = {CURSOR_HIDDEN: 0, CURSOR_EMBEDDED: 1, CURSOR_METADATA: 2}
 RESPONSE_OK, RESPONSE_CANCELLED, RESPONSE_FAILED = 0, 1, 2
@@ -170,6 +176,8 @@ def on_call(conn, sender, path, iface, method, params, invocation):
             if refusal is not None:
                 invocation.return_value(GLib.Variant("(ua{sv})", (refusal, {})))
                 return
+        with open(os.path.join(control, "cursor-mode"), "w") as f:
+            f.write(f"{s['cursor']}\n")
         mutter_session, node, params = record_primary_monitor(MUTTER_CURSOR.get(s["cursor"], 0))
         s["mutter"] = mutter_session
         stream = {"source_type": GLib.Variant("u", SOURCE_MONITOR)}
@@ -188,7 +196,7 @@ def on_get_property(conn, sender, path, iface, name):
     if name == "AvailableSourceTypes":
         return GLib.Variant("u", SOURCE_MONITOR)
     if name == "AvailableCursorModes":
-        return GLib.Variant("u", CURSOR_HIDDEN | CURSOR_EMBEDDED | CURSOR_METADATA)
+        return GLib.Variant("u", OFFERED_CURSOR_MODES)
     return GLib.Variant("u", 4 if iface.endswith("ScreenCast") else 1)
 
 

@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     screencast::PipeWireFrames frames;
     std::string error;
     if (!frames.start(-1, static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)),
-                      kReadsPerSecond, error)) {
+                      kReadsPerSecond, false, error)) {
         std::fprintf(stderr, "monitor_reader: %s\n", error.c_str());
         return 1;
     }
