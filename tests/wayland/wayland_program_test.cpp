@@ -9,6 +9,7 @@
 #include "platform/x11/window_lookup.h"
 #include "tests/e2e/e2e_driver.h"
 #include "tests/wayland/client_count.h"
+#include "tests/wayland/panel_on_wayland.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,25 +19,6 @@ namespace {
 
 using namespace e2e;
 using namespace wayland_test;
-
-// mutter frames the panel (the panel is the client window in its frame) and
-// places it after it maps: the panel once it stays where it is.
-HWND placedPanel(e2e::Screen& screen)
-{
-    HWND panel = 0;
-    POINT last{-1, -1};
-    pollUntil([&] {
-        panel = x11::findTopLevelWindow(screen.display(), "#32770", "Trelvikv1.0");
-        if (!panel)
-            return false;
-        const POINT now = screen.origin(panel);
-        const bool still = now.x == last.x && now.y == last.y;
-        last = now;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return still;
-    });
-    return panel;
-}
 
 TEST(WaylandProgram, RecordsTheNativeClientThroughThePortal)
 {
