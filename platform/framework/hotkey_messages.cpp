@@ -48,15 +48,40 @@ void deliverPresses()
     });
 }
 
+// The changes made while one event is handled (a list change unregisters a
+// hotkey and registers it afresh) reach the desktop in one bind once the
+// event is done, since each bind may show the user a dialog.
+void bindAfterThisEvent()
+{
+    static bool queued = false;
+    if (queued)
+        return;
+    queued = postToUiThread([] {
+        queued = false;
+        portal::bindShortcuts();
+    });
+    if (!queued)
+        portal::bindShortcuts();
+}
+
 BOOL registerKey(HWND window, int id, UINT modifiers, UINT virtualKey)
 {
-    return throughPortal() ? portal::RegisterHotKey(window, id, modifiers, virtualKey)
-                           : x11::RegisterHotKey(window, id, modifiers, virtualKey);
+    if (!throughPortal())
+        return x11::RegisterHotKey(window, id, modifiers, virtualKey);
+    const BOOL registered = portal::RegisterHotKey(window, id, modifiers, virtualKey);
+    if (registered)
+        bindAfterThisEvent();
+    return registered;
 }
 
 BOOL unregisterKey(HWND window, int id)
 {
-    return throughPortal() ? portal::UnregisterHotKey(window, id) : x11::UnregisterHotKey(window, id);
+    if (!throughPortal())
+        return x11::UnregisterHotKey(window, id);
+    const BOOL removed = portal::UnregisterHotKey(window, id);
+    if (removed)
+        bindAfterThisEvent();
+    return removed;
 }
 
 // A window's hotkeys end with the window, as its timers do.

@@ -18,6 +18,8 @@ namespace portal {
 namespace {
 
 constexpr const char* kGlobalShortcuts = "org.freedesktop.portal.GlobalShortcuts";
+// A request's answer when the user cancelled the desktop's dialog.
+constexpr unsigned kResponseCancelled = 1;
 
 // The shortcuts as BindShortcuts takes them: (id, {description,
 // preferred_trigger}). The combination is the description too: it is what
@@ -92,7 +94,6 @@ public:
             if (ended_ || !table_.add(window, id, modifiers, virtualKey))
                 return FALSE;
         }
-        queueBind();
         return TRUE;
     }
 
@@ -103,8 +104,14 @@ public:
             if (!table_.remove(window, id))
                 return FALSE;
         }
-        queueBind();
         return TRUE;
+    }
+
+    // One bind for any number of changes made before it runs.
+    void queueBind()
+    {
+        if (!bindQueued_.exchange(true, std::memory_order_acq_rel))
+            g_main_context_invoke(context_, onBindQueued, this);
     }
 
     void end()
@@ -134,13 +141,6 @@ private:
         g_main_loop_run(mainLoop);
     }
 
-    // One bind for any number of changes made before it runs.
-    void queueBind()
-    {
-        if (!bindQueued_.exchange(true, std::memory_order_acq_rel))
-            g_main_context_invoke(context_, onBindQueued, this);
-    }
-
     static gboolean onBindQueued(gpointer data)
     {
         static_cast<ShortcutService*>(data)->bindCurrentSet();
@@ -156,18 +156,23 @@ private:
             shortcuts = table_.shortcuts();
         }
         std::string error;
-        if (!session_.empty() && bind(shortcuts, error))
+        // The user turning the desktop's dialog down is an answer too: it is
+        // not put to them again until the next change.
+        if (!session_.empty() && bind(shortcuts, error) != Bind::Refused)
             return;
         // The first bind, or a desktop that takes one bind a session.
         closeSession(bus_, session_);
         session_.clear();
         if (shortcuts.empty())
             return;
-        if (!createSession(bus_, requests_, kGlobalShortcuts, session_, error) || !bind(shortcuts, error))
+        if (!createSession(bus_, requests_, kGlobalShortcuts, session_, error) ||
+            bind(shortcuts, error) == Bind::Refused)
             std::fprintf(stderr, "global shortcuts: %s\n", error.c_str());
     }
 
-    bool bind(const std::vector<Shortcut>& shortcuts, std::string& error)
+    enum class Bind { Bound, Cancelled, Refused };
+
+    Bind bind(const std::vector<Shortcut>& shortcuts, std::string& error)
     {
         GVariantBuilder options;
         g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
@@ -175,12 +180,16 @@ private:
         GVariant* leading =
             g_variant_ref_sink(g_variant_new("(o@a(sa{sv})s)", session_.c_str(), shortcutList(shortcuts), ""));
         if (!callRequest(bus_, requests_, kGlobalShortcuts, "BindShortcuts", leading, &options, answer, error))
-            return false;
+            return Bind::Refused;
         if (answer.results)
             g_variant_unref(answer.results);
-        if (answer.response != 0)
+        if (answer.response == kResponseCancelled)
+            return Bind::Cancelled;
+        if (answer.response != 0) {
             error = "BindShortcuts was refused";
-        return answer.response == 0;
+            return Bind::Refused;
+        }
+        return Bind::Bound;
     }
 
     static void onActivated(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
@@ -264,6 +273,12 @@ BOOL UnregisterHotKey(HWND window, int id)
 {
     auto* service = shortcutService();
     return service ? service->unregisterKey(window, id) : FALSE;
+}
+
+void bindShortcuts()
+{
+    if (auto* service = shortcutService())
+        service->queueBind();
 }
 
 void endGlobalShortcuts()

@@ -5,10 +5,10 @@
 //
 // Each hotkey is a shortcut of one portal session, named after its id, with
 // its combination as the preferred trigger; the desktop may let the user
-// choose another. Binding happens on a thread of its own, since the desktop
-// may ask the user first: a registration returns at once, and every change
-// binds the whole set afresh (in a new session where the desktop takes only
-// one bind a session). Activations are handed to the handler on that thread.
+// choose another. Registrations only change the set; bindShortcuts binds the
+// whole set afresh (in a new session where the desktop takes only one bind a
+// session) on a thread of its own, since the desktop may ask the user first.
+// Activations are handed to the handler on that thread.
 #pragma once
 
 #include "platform/framework/win_types.h"
@@ -33,6 +33,11 @@ BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey);
 
 // Removes the window's hotkey id; FALSE when there was none.
 BOOL UnregisterHotKey(HWND window, int id);
+
+// Binds the set as it is when the portal thread comes to it, and returns at
+// once: one bind for any number of calls before then. Each bind may show the
+// user a dialog of the desktop's.
+void bindShortcuts();
 
 // For the end of the process: no activation is handed on afterwards, and
 // later registrations fail. The desktop drops the session with the bus

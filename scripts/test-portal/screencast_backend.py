@@ -9,7 +9,8 @@ BindShortcuts takes the shortcuts with their preferred triggers, once a
 session, as GNOME's backend does; a second bind on a session is refused.
 
 Tests steer it through files in the folder given as the first argument:
-  answer       "cancel" makes the next Start answer as a cancelled dialog
+  answer       "cancel" makes the next Start, or the next bind a session
+               would take, answer as a cancelled dialog
   asked        one line per Start that would have shown the dialog
   keepalive    written by the backend: the PipeWire node of a stream of its
                own on the monitor, which the harness keeps reading (headless
@@ -17,7 +18,7 @@ Tests steer it through files in the folder given as the first argument:
   ready        written once the backend owns its bus name
   shortcuts    the shortcuts of the last accepted bind, one "id trigger" line
                each
-  binds        one line per BindShortcuts: "bound" or "refused"
+  binds        one line per BindShortcuts: "bound", "refused" or "cancelled"
 
 The test activates a shortcut with the Activate(s shortcut_id) method of the
 test-only interface org.trelvik.Test on the backend's name and path: the
@@ -286,6 +287,10 @@ def on_shortcuts_call(method, args, invocation):
     if s is None or s["shortcuts"] is not None:
         append_control_file("binds", "refused")
         invocation.return_value(GLib.Variant("(ua{sv})", (2, {})))
+        return
+    if take_answer() == "cancel":
+        append_control_file("binds", "cancelled")
+        invocation.return_value(GLib.Variant("(ua{sv})", (RESPONSE_CANCELLED, {})))
         return
     s["shortcuts"] = args[2]
     write_control_file("shortcuts", "".join(f"{sid} {props.get('preferred_trigger', '')}\n" for sid, props in args[2]))

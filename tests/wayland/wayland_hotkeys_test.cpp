@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -39,6 +40,13 @@ std::map<std::string, std::string> boundShortcuts()
     for (std::string id, trigger; in >> id >> trigger;)
         bound[trigger] = id;
     return bound;
+}
+
+// The backend's line a BindShortcuts: "bound", "refused" or "cancelled".
+std::string bindLog()
+{
+    std::ifstream log(portalControl() / "binds");
+    return std::string(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
 }
 
 // Waits until the last bind holds exactly these triggers; their ids.
@@ -116,6 +124,24 @@ TEST(WaylandHotKeys, PortalShortcutsStartAndStopAndFollowThePanel)
     for (const fs::path& file : files)
         expectPlays(file);
     EXPECT_EQ(messageBox(screen), 0u) << "no warning where the portal takes the hotkeys";
+
+    // The user turns the desktop's dialog down, for Ctrl+F11 and then for
+    // Ctrl+F12: each time not asked again until the next change, Ctrl+F11,
+    // which is bound.
+    for (int turnedDown = 0; turnedDown < 2; ++turnedDown) {
+        std::ofstream(portalControl() / "answer") << "cancel\n";
+        choose(screen, panel, IDC_STOP_KEY, "Down");
+        ASSERT_TRUE(pollUntil([] { return !fs::exists(portalControl() / "answer"); }));
+    }
+    choose(screen, panel, IDC_STOP_KEY, "Up");
+    ASSERT_EQ(waitForBind("CTRL+F8", "CTRL+F11").size(), 2u) << trelvik.output();
+    // One bind a change: a list change unregisters and registers afresh.
+    const std::string expected = "bound\n"               // start-up: Ctrl+F9, Ctrl+F10
+                                 "refused\nbound\n"      // Ctrl+F8 in a new session
+                                 "refused\ncancelled\n"  // Ctrl+F11 in a new session
+                                 "cancelled\n"           // Ctrl+F12 in that session
+                                 "bound\n";              // Ctrl+F11 in that session
+    EXPECT_EQ(bindLog(), expected);
 }
 
 TEST(WaylandHotKeys, WithoutThePortalTheXGrabsStayAndTheUserIsToldOnce)
