@@ -11,12 +11,10 @@
 #include "tests/capture/run_command.h"
 #include "tests/e2e/e2e_driver.h"
 #include "tests/wayland/panel_on_wayland.h"
+#include "tests/wayland/test_portal_shortcuts.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
 #include <thread>
 
@@ -25,47 +23,6 @@ namespace {
 using namespace e2e;
 using namespace wayland_test;
 using namespace std::chrono_literals;
-
-fs::path portalControl()
-{
-    const char* folder = std::getenv("PORTAL_CONTROL");
-    return folder ? fs::path(folder) : fs::path();
-}
-
-// The shortcuts of the backend's last accepted bind: trigger -> shortcut id.
-std::map<std::string, std::string> boundShortcuts()
-{
-    std::map<std::string, std::string> bound;
-    std::ifstream in(portalControl() / "shortcuts");
-    for (std::string id, trigger; in >> id >> trigger;)
-        bound[trigger] = id;
-    return bound;
-}
-
-// The backend's line a BindShortcuts: "bound", "refused" or "cancelled".
-std::string bindLog()
-{
-    std::ifstream log(portalControl() / "binds");
-    return std::string(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
-}
-
-// Waits until the last bind holds exactly these triggers; their ids.
-std::map<std::string, std::string> waitForBind(const std::string& a, const std::string& b)
-{
-    std::map<std::string, std::string> bound;
-    pollUntil([&] {
-        bound = boundShortcuts();
-        return bound.size() == 2 && bound.count(a) && bound.count(b);
-    });
-    return bound;
-}
-
-// What the desktop does when the user presses the shortcut.
-void activate(const std::string& shortcutId)
-{
-    runCommand("dbus-send --session --print-reply --dest=org.freedesktop.impl.portal.desktop.trelviktest "
-               "/org/freedesktop/portal/desktop org.trelvik.Test.Activate string:" + shortcutId);
-}
 
 // The file is a complete H.264 recording of some seconds.
 void expectPlays(const fs::path& file)
