@@ -89,22 +89,14 @@ public:
 
     BOOL registerKey(HWND window, int id, UINT modifiers, UINT virtualKey)
     {
-        {
-            std::lock_guard lock(mutex_);
-            if (ended_ || !table_.add(window, id, modifiers, virtualKey))
-                return FALSE;
-        }
-        return TRUE;
+        std::lock_guard lock(mutex_);
+        return !ended_ && table_.add(window, id, modifiers, virtualKey);
     }
 
     BOOL unregisterKey(HWND window, int id)
     {
-        {
-            std::lock_guard lock(mutex_);
-            if (!table_.remove(window, id))
-                return FALSE;
-        }
-        return TRUE;
+        std::lock_guard lock(mutex_);
+        return table_.remove(window, id);
     }
 
     // One bind for any number of changes made before it runs.
