@@ -16,6 +16,17 @@ namespace {
 constexpr const char* startHotKeyName = "hotkeyqovrab";
 constexpr const char* stopHotKeyName = "hotkeyqovrab2";
 
+// Where hotkeys work only while the panel has the keyboard focus, the user
+// is told so once a run, with the first hotkey that is registered.
+void warnOnceIfFocusNeeded()
+{
+    static bool warned = false;
+    if (warned || !hotKeysNeedFocus())
+        return;
+    warned = true;
+    AfxMessageBox(decodeText("bxtbdgtojajacfpqusdxedcoyrssxgbwmoieraydodoltdgncqxxtfpsidxqnghxaiiuizzpycohcnjnmvndzzatqtytjidrqqtncxtfeugqimemleabamdkuqcmetbxovqzhhtbrpidfzjglheoqhcccfxjhumygxjbdsigrfbfnuzfikzvloxovtwfjmvmkxxjdanljnbsreafjignlvqe", 0x5B2E).c_str(), MB_OK);
+}
+
 void registerHotKey(HWND panel, const char* name, int modifierList, int keyList)
 {
     const ATOM id = x11::GlobalAddAtomA(name);
@@ -32,7 +43,9 @@ void registerHotKey(HWND panel, const char* name, int modifierList, int keyList)
         // come back here.
         SendDlgItemMessageA(panel, keyList, CB_SETCURSEL, 0, 0);
         AfxMessageBox(decodeText("utioeuqnkdvwtngquwdhndrlnozjjfjtijummhoecrigfmrtelsnnxswsemikrqfeaguwvbgwttekdwromoehwugwfkrcurzptovjurbdnzbtpvgcqgpeyaetwqvqjrarhsarmgnyh", 0x7A31).c_str(), MB_OK);
+        return;
     }
+    warnOnceIfFocusNeeded();
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 # trelvik_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>]
 #                  [DISPLAY] [DEPTH <bits>] [SIZE <WxH>] [SOUND] [TONE <hz>]
-#                  [PIPE_SOURCE] [WAYLAND <WxH[,WxH...]>])
+#                  [PIPE_SOURCE] [WAYLAND <WxH[,WxH...]> [NO_GLOBAL_SHORTCUTS]])
 # trelvik_add_test(NAME <name> COMMAND <program> [args...] [DISPLAY] ...)
 # Builds a GoogleTest program from SOURCES, or takes a COMMAND (a script), and
 # registers it with CTest. DISPLAY, DEPTH or SIZE run it under its own Xvfb,
@@ -10,11 +10,12 @@
 # default source a pipe that the test feeds (HARNESS_PIPE_SOURCE; implies
 # SOUND). WAYLAND runs it on a headless Wayland desktop with those monitors
 # instead of Xvfb; the test is skipped where that desktop cannot be started
-# (exit status 77).
+# (exit status 77); NO_GLOBAL_SHORTCUTS leaves the GlobalShortcuts portal out
+# of it.
 find_package(GTest REQUIRED)
 
 function(trelvik_add_test)
-  cmake_parse_arguments(T "DISPLAY;SOUND;PIPE_SOURCE" "NAME;DEPTH;SIZE;TONE;WAYLAND" "SOURCES;LIBS;COMMAND" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;SOUND;PIPE_SOURCE;NO_GLOBAL_SHORTCUTS" "NAME;DEPTH;SIZE;TONE;WAYLAND" "SOURCES;LIBS;COMMAND" ${ARGN})
   if(T_COMMAND)
     set(command ${T_COMMAND})
   else()
@@ -37,6 +38,9 @@ function(trelvik_add_test)
   endif()
   if(T_WAYLAND)
     list(APPEND harness --wayland ${T_WAYLAND})
+    if(T_NO_GLOBAL_SHORTCUTS)
+      list(APPEND harness --no-global-shortcuts)
+    endif()
   endif()
   if(T_SOUND)
     list(APPEND harness --sound)

@@ -9,7 +9,7 @@
 #
 #   scripts/harness.sh [--display] [--depth N] [--size WxH] [--sound]
 #                      [--tone HZ] [--pipe-source] [--wayland WxH[,WxH...]]
-#                      -- command [args...]
+#                      [--no-global-shortcuts] -- command [args...]
 #
 # --tone sets the default source's tone (440 Hz unless given; implies --sound).
 # --pipe-source makes the default source read 16-bit stereo at 44100 Hz from
@@ -17,6 +17,8 @@
 # --wayland starts a headless Wayland desktop with these virtual monitors
 # instead of Xvfb (see wayland-session.sh); without mutter the command is
 # skipped with exit status 77.
+# --no-global-shortcuts leaves the GlobalShortcuts portal out of that desktop,
+# as on desktops that do not offer it.
 #
 # The command sees DISPLAY (with --display or --wayland) and PULSE_SERVER
 # (with --sound);
@@ -27,6 +29,7 @@ set -u
 original_args=("$@")
 
 want_display=0 depth=24 size=1280x720 want_sound=0 tone=440 pipe_source=0 wayland=
+global_shortcuts=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --display) want_display=1 ;;
@@ -36,6 +39,7 @@ while [ $# -gt 0 ]; do
     --tone) want_sound=1; tone=$2; shift ;;
     --wayland) wayland=$2; shift ;;
     --pipe-source) want_sound=1; pipe_source=1 ;;
+    --no-global-shortcuts) global_shortcuts=0 ;;
     --) shift; break ;;
     *) echo "harness: unknown option $1" >&2; exit 2 ;;
   esac

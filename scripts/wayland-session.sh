@@ -1,7 +1,9 @@
 # Sourced by harness.sh: a headless Wayland desktop for one test. A private
 # D-Bus session bus; PipeWire and WirePlumber; mutter as a headless Wayland
 # compositor with the given virtual monitors and XWayland; a ScreenCast
-# portal backend for tests (test-portal/) behind the real xdg-desktop-portal.
+# and GlobalShortcuts portal backend for tests (test-portal/) behind the real
+# xdg-desktop-portal; with global_shortcuts=0 the portal does not offer
+# GlobalShortcuts.
 # The test command sees WAYLAND_DISPLAY, DISPLAY and XAUTHORITY (XWayland
 # refuses clients without its cookie), DBUS_SESSION_BUS_ADDRESS and
 # XDG_RUNTIME_DIR of that desktop, and PORTAL_CONTROL, the folder through
@@ -117,8 +119,15 @@ start_portal() {
   fi
   start_monitor_reader "$(cat "$PORTAL_CONTROL/keepalive")"
   # xdg-desktop-portal 1.16 takes backends only from this folder or its own,
-  # and picks them by the desktop's name.
-  XDG_DESKTOP_PORTAL_DIR="$here/test-portal" XDG_CURRENT_DESKTOP=GNOME \
+  # and picks them by the desktop's name and the interfaces they list.
+  local portals="$here/test-portal"
+  if [ "${global_shortcuts:-1}" = 0 ]; then
+    portals="$HARNESS_DIR/portals"
+    mkdir -p "$portals"
+    sed 's/org\.freedesktop\.impl\.portal\.GlobalShortcuts;//' "$here/test-portal/trelvik-test.portal" \
+      >"$portals/trelvik-test.portal"
+  fi
+  XDG_DESKTOP_PORTAL_DIR="$portals" XDG_CURRENT_DESKTOP=GNOME \
     /usr/libexec/xdg-desktop-portal -r >"$HARNESS_DIR/portal.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 200); do

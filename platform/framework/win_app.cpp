@@ -9,6 +9,7 @@
 #include "platform/framework/ui_thread.h"
 #include "platform/framework/window_command_filter.h"
 #include "platform/framework/worker_thread.h"
+#include "platform/portal/global_shortcuts.h"
 #include "platform/x11/error_trap.h"
 #include "platform/x11/global_hotkeys.h"
 
@@ -77,6 +78,7 @@ Application::~Application()
     pumpEventsUntil([] { return !workerThreadsRunning(); }, 10);
     joinWorkerThreads();
     x11::endHotKeys();
+    portal::endGlobalShortcuts();
     if (filter_)
         app_->removeNativeEventFilter(filter_.get());
 }

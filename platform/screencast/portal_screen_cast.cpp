@@ -1,6 +1,7 @@
 #include "platform/screencast/portal_screen_cast.h"
 
 #include "platform/screencast/cursor_mode.h"
+#include "platform/portal/portal_request.h"
 
 #include <gio/gio.h>
 #include <gio/gunixfdlist.h>
@@ -11,8 +12,11 @@ namespace screencast {
 
 namespace {
 
-constexpr const char* kPortal = "org.freedesktop.portal.Desktop";
-constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
+using portal::Answer;
+using portal::errorText;
+using portal::kPortal;
+using portal::kPortalPath;
+
 constexpr const char* kScreenCast = "org.freedesktop.portal.ScreenCast";
 
 // Source types, as the portal numbers them.
@@ -22,49 +26,6 @@ constexpr guint32 kPersistWhileRunning = 1;
 
 // A request's answer: 0 granted, 1 cancelled by the user, 2 other end.
 constexpr guint32 kResponseCancelled = 1;
-// The user may take a while over the dialog; a portal that never answers
-// still ends the wait.
-constexpr guint kAnswerTimeoutSeconds = 300;
-
-struct Answer {
-    bool arrived = false;
-    bool timedOut = false;
-    guint32 response = 2;
-    GVariant* results = nullptr;
-};
-
-void onResponse(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                GVariant* parameters, gpointer data)
-{
-    auto* answer = static_cast<Answer*>(data);
-    g_variant_get(parameters, "(u@a{sv})", &answer->response, &answer->results);
-    answer->arrived = true;
-}
-
-gboolean onTimeout(gpointer data)
-{
-    static_cast<Answer*>(data)->timedOut = true;
-    return G_SOURCE_REMOVE;
-}
-
-std::string errorText(const char* what, GError* error)
-{
-    std::string text = std::string(what) + ": " + (error ? error->message : "no reply");
-    if (error)
-        g_error_free(error);
-    return text;
-}
-
-// The object path of a request this connection makes with the given token:
-// the portal names it after the caller's unique name.
-std::string requestPath(GDBusConnection* bus, const std::string& token)
-{
-    std::string sender = g_dbus_connection_get_unique_name(bus) + 1; // without ':'
-    for (char& c : sender)
-        if (c == '.')
-            c = '_';
-    return std::string(kPortalPath) + "/request/" + sender + "/" + token;
-}
 
 // 0 when the portal does not say (versions before cursor modes).
 guint32 availableCursorModes(GDBusConnection* bus)
@@ -93,60 +54,13 @@ PortalScreenCast::~PortalScreenCast()
         g_object_unref(bus_);
 }
 
-// One portal method that answers through a Request object: the call, then
-// its Response signal, awaited on a private main context. options must be a
-// floating a{sv} builder result; the handle token is added here.
+// One ScreenCast method that answers through a Request object.
 static bool callRequest(GDBusConnection* bus, unsigned& counter, const char* method,
                         GVariant* leadingArgs, GVariantBuilder* options, Answer& answer,
                         std::string& error)
 {
-    const std::string token = "trelvik" + std::to_string(++counter);
-    g_variant_builder_add(options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
-    GMainContext* context = g_main_context_new();
-    g_main_context_push_thread_default(context);
-    const std::string path = requestPath(bus, token);
-    guint subscription = g_dbus_connection_signal_subscribe(
-        bus, kPortal, "org.freedesktop.portal.Request", "Response", path.c_str(), nullptr,
-        G_DBUS_SIGNAL_FLAGS_NONE, onResponse, &answer, nullptr);
-
-    GVariantBuilder args;
-    g_variant_builder_init(&args, G_VARIANT_TYPE_TUPLE);
-    if (leadingArgs) {
-        GVariantIter iter;
-        g_variant_iter_init(&iter, leadingArgs);
-        while (GVariant* child = g_variant_iter_next_value(&iter)) {
-            g_variant_builder_add_value(&args, child);
-            g_variant_unref(child);
-        }
-        g_variant_unref(leadingArgs);
-    }
-    g_variant_builder_add_value(&args, g_variant_builder_end(options));
-    GError* callError = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(bus, kPortal, kPortalPath, kScreenCast, method,
-                                                  g_variant_builder_end(&args),
-                                                  G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE,
-                                                  -1, nullptr, &callError);
-    bool ok = reply != nullptr;
-    if (reply) {
-        g_variant_unref(reply);
-        GSource* timeout = g_timeout_source_new_seconds(kAnswerTimeoutSeconds);
-        g_source_set_callback(timeout, onTimeout, &answer, nullptr);
-        g_source_attach(timeout, context);
-        while (!answer.arrived && !answer.timedOut)
-            g_main_context_iteration(context, TRUE);
-        g_source_destroy(timeout);
-        g_source_unref(timeout);
-        if (!answer.arrived) {
-            ok = false;
-            error = std::string(method) + ": the portal did not answer";
-        }
-    } else {
-        error = errorText(method, callError);
-    }
-    g_dbus_connection_signal_unsubscribe(bus, subscription);
-    g_main_context_pop_thread_default(context);
-    g_main_context_unref(context);
-    return ok;
+    return portal::callRequest(bus, counter, kScreenCast, method, leadingArgs, options, answer,
+                               error);
 }
 
 static void readStream(GVariant* results, MonitorStream& stream)
@@ -184,31 +98,10 @@ Grant PortalScreenCast::start(bool withCursor, std::string& restoreToken, Monito
         return Grant::Failed;
     }
 
-    GVariantBuilder options;
-    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-    const std::string sessionToken = "trelvik" + std::to_string(++requests_);
-    g_variant_builder_add(&options, "{sv}", "session_handle_token",
-                          g_variant_new_string(sessionToken.c_str()));
-    Answer created;
-    if (!callRequest(bus_, requests_, "CreateSession", nullptr, &options, created, error))
+    if (!portal::createSession(bus_, requests_, kScreenCast, session_, error))
         return Grant::Failed;
-    // A string, or an object path from some portal versions.
-    GVariant* session = created.results
-                            ? g_variant_lookup_value(created.results, "session_handle", nullptr)
-                            : nullptr;
-    if (created.results)
-        g_variant_unref(created.results);
-    if (created.response != 0 || !session ||
-        !(g_variant_is_of_type(session, G_VARIANT_TYPE_STRING) ||
-          g_variant_is_of_type(session, G_VARIANT_TYPE_OBJECT_PATH))) {
-        if (session)
-            g_variant_unref(session);
-        error = "CreateSession: the portal opened no session";
-        return Grant::Failed;
-    }
-    session_ = g_variant_get_string(session, nullptr);
-    g_variant_unref(session);
 
+    GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&options, "{sv}", "types", g_variant_new_uint32(kSourceMonitor));
     g_variant_builder_add(&options, "{sv}", "multiple", g_variant_new_boolean(FALSE));
@@ -281,10 +174,7 @@ Grant PortalScreenCast::start(bool withCursor, std::string& restoreToken, Monito
 
 void PortalScreenCast::close()
 {
-    if (bus_ && !session_.empty())
-        g_dbus_connection_call_sync(bus_, kPortal, session_.c_str(),
-                                    "org.freedesktop.portal.Session", "Close", nullptr, nullptr,
-                                    G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    portal::closeSession(bus_, session_);
     session_.clear();
 }
 

@@ -1,10 +1,12 @@
 #!/usr/bin/python3
-"""A ScreenCast portal backend for tests only.
+"""A ScreenCast and GlobalShortcuts portal backend for tests only.
 
 It stands where the desktop's own backend would, behind the real
 xdg-desktop-portal, and answers without a dialog: Start grants the primary
 monitor of the headless mutter by asking mutter's own screen-cast D-Bus
 interface for a stream of it, as the desktop's backend does underneath.
+BindShortcuts takes the shortcuts with their preferred triggers, once a
+session, as GNOME's backend does; a second bind on a session is refused.
 
 The cursor modes it offers are TRELVIK_TEST_CURSOR_MODES (the portal's bits,
 all three unless set); xdg-desktop-portal reads them once, when it starts.
@@ -12,12 +14,21 @@ all three unless set); xdg-desktop-portal reads them once, when it starts.
 Tests steer it through files in the folder given as the first argument:
   answer       "cancel" makes the next Start answer as a cancelled dialog,
                "fail" as a dialog that failed (response 2)
+  bind-answer  "cancel" makes the next bind a session would take answer as
+               a cancelled dialog
   asked        one line per Start that would have shown the dialog
   cursor-mode  written by the backend: the cursor mode of the last Start
   keepalive    written by the backend: the PipeWire node of a stream of its
                own on the monitor, which the harness keeps reading (headless
                mutter renders a virtual monitor only while it is read)
   ready        written once the backend owns its bus name
+  shortcuts    the shortcuts of the last accepted bind, one "id trigger" line
+               each
+  binds        one line per BindShortcuts: "bound", "refused" or "cancelled"
+
+The test activates a shortcut with the Activate(s shortcut_id) method of the
+test-only interface org.trelvik.Test on the backend's name and path: the
+backend sends Activated and then Deactivated for the session that bound it.
 """
 import os
 import sys
@@ -60,6 +71,53 @@ IFACES = Gio.DBusNodeInfo.new_for_xml("""
     <property name="AvailableCursorModes" type="u" access="read"/>
     <property name="version" type="u" access="read"/>
   </interface>
+  <interface name="org.freedesktop.impl.portal.GlobalShortcuts">
+    <method name="CreateSession">
+      <arg type="o" name="handle" direction="in"/>
+      <arg type="o" name="session_handle" direction="in"/>
+      <arg type="s" name="app_id" direction="in"/>
+      <arg type="a{sv}" name="options" direction="in"/>
+      <arg type="u" name="response" direction="out"/>
+      <arg type="a{sv}" name="results" direction="out"/>
+    </method>
+    <method name="BindShortcuts">
+      <arg type="o" name="handle" direction="in"/>
+      <arg type="o" name="session_handle" direction="in"/>
+      <arg type="a(sa{sv})" name="shortcuts" direction="in"/>
+      <arg type="s" name="parent_window" direction="in"/>
+      <arg type="a{sv}" name="options" direction="in"/>
+      <arg type="u" name="response" direction="out"/>
+      <arg type="a{sv}" name="results" direction="out"/>
+    </method>
+    <method name="ListShortcuts">
+      <arg type="o" name="handle" direction="in"/>
+      <arg type="o" name="session_handle" direction="in"/>
+      <arg type="u" name="response" direction="out"/>
+      <arg type="a{sv}" name="results" direction="out"/>
+    </method>
+    <signal name="Activated">
+      <arg type="o" name="session_handle"/>
+      <arg type="s" name="shortcut_id"/>
+      <arg type="t" name="timestamp"/>
+      <arg type="a{sv}" name="options"/>
+    </signal>
+    <signal name="Deactivated">
+      <arg type="o" name="session_handle"/>
+      <arg type="s" name="shortcut_id"/>
+      <arg type="t" name="timestamp"/>
+      <arg type="a{sv}" name="options"/>
+    </signal>
+    <signal name="ShortcutsChanged">
+      <arg type="o" name="session_handle"/>
+      <arg type="a(sa{sv})" name="shortcuts"/>
+    </signal>
+    <property name="version" type="u" access="read"/>
+  </interface>
+  <interface name="org.trelvik.Test">
+    <method name="Activate">
+      <arg type="s" name="shortcut_id" direction="in"/>
+    </method>
+  </interface>
   <interface name="org.freedesktop.impl.portal.Session">
     <method name="Close"/>
     <signal name="Closed"/>
@@ -79,6 +137,8 @@ control = sys.argv[1]
 bus = Gio.bus_get_sync(Gio.BusType.SESSION)
 loop = GLib.MainLoop()
 sessions = {}  # portal session handle -> {"cursor": ..., "mutter": path, "registration": id}
+shortcut_sessions = {}  # portal session handle -> {"registration": id, "shortcuts": [(id, props)] or None}
+GLOBAL_SHORTCUTS = "org.freedesktop.impl.portal.GlobalShortcuts"
 
 
 def mutter_call(path, iface, method, args, reply="(o)"):
@@ -123,8 +183,8 @@ def log_asked():
         f.write("asked\n")
 
 
-def take_answer():
-    path = os.path.join(control, "answer")
+def take_answer(name="answer"):
+    path = os.path.join(control, name)
     try:
         with open(path) as f:
             answer = f.read().strip()
@@ -134,13 +194,33 @@ def take_answer():
         return ""
 
 
+def write_control_file(name, text):
+    part = os.path.join(control, name + ".part")
+    with open(part, "w") as f:
+        f.write(text)
+    os.rename(part, os.path.join(control, name))
+
+
+def append_control_file(name, line):
+    with open(os.path.join(control, name), "a") as f:
+        f.write(line + "\n")
+
+
 def on_session_call(conn, sender, path, iface, method, params, invocation):
     if method == "Close":
         close_session(path)
         invocation.return_value(None)
 
 
+def register_session(session_handle):
+    return bus.register_object(session_handle, IFACES.lookup_interface("org.freedesktop.impl.portal.Session"),
+                               on_session_call, None, None)
+
+
 def close_session(path):
+    shortcuts = shortcut_sessions.pop(path, None)
+    if shortcuts:
+        bus.unregister_object(shortcuts["registration"])
     s = sessions.pop(path, None)
     if s:
         if s.get("mutter"):
@@ -150,11 +230,14 @@ def close_session(path):
 
 def on_call(conn, sender, path, iface, method, params, invocation):
     args = params.unpack()
-    if method == "CreateSession":
+    if iface == GLOBAL_SHORTCUTS:
+        on_shortcuts_call(method, args, invocation)
+    elif iface == "org.trelvik.Test":
+        activate(args[0])
+        invocation.return_value(None)
+    elif method == "CreateSession":
         session_handle = args[1]
-        reg = bus.register_object(session_handle, IFACES.lookup_interface("org.freedesktop.impl.portal.Session"),
-                                  on_session_call, None, None)
-        sessions[session_handle] = {"cursor": CURSOR_HIDDEN, "registration": reg}
+        sessions[session_handle] = {"cursor": CURSOR_HIDDEN, "registration": register_session(session_handle)}
         invocation.return_value(GLib.Variant("(ua{sv})", (RESPONSE_OK, {})))
     elif method == "SelectSources":
         options = args[3]
@@ -192,6 +275,50 @@ def on_call(conn, sender, path, iface, method, params, invocation):
         invocation.return_value(GLib.Variant("(ua{sv})", (RESPONSE_OK, results)))
 
 
+def bound_list(shortcuts):
+    """The shortcuts as the portal reports them back, with their triggers."""
+    return GLib.Variant("a(sa{sv})", [
+        (sid, {"description": GLib.Variant("s", props.get("description", "")),
+               "trigger_description": GLib.Variant("s", props.get("preferred_trigger", ""))})
+        for sid, props in shortcuts])
+
+
+def on_shortcuts_call(method, args, invocation):
+    if method == "CreateSession":
+        session_handle = args[1]
+        shortcut_sessions[session_handle] = {"registration": register_session(session_handle), "shortcuts": None}
+        invocation.return_value(GLib.Variant("(ua{sv})", (RESPONSE_OK, {"shortcuts": bound_list([])})))
+        return
+    s = shortcut_sessions.get(args[1])
+    if method == "ListShortcuts":
+        listed = bound_list(s["shortcuts"] or []) if s else bound_list([])
+        invocation.return_value(GLib.Variant("(ua{sv})", (RESPONSE_OK if s else 2, {"shortcuts": listed})))
+        return
+    # BindShortcuts: once a session.
+    if s is None or s["shortcuts"] is not None:
+        append_control_file("binds", "refused")
+        invocation.return_value(GLib.Variant("(ua{sv})", (2, {})))
+        return
+    if take_answer("bind-answer") == "cancel":
+        append_control_file("binds", "cancelled")
+        invocation.return_value(GLib.Variant("(ua{sv})", (RESPONSE_CANCELLED, {})))
+        return
+    s["shortcuts"] = args[2]
+    write_control_file("shortcuts", "".join(f"{sid} {props.get('preferred_trigger', '')}\n" for sid, props in args[2]))
+    append_control_file("binds", "bound")
+    invocation.return_value(GLib.Variant("(ua{sv})", (RESPONSE_OK, {"shortcuts": bound_list(args[2])})))
+
+
+def activate(shortcut_id):
+    """A press and release of the shortcut, for each session that bound it."""
+    for session_handle, s in shortcut_sessions.items():
+        if any(sid == shortcut_id for sid, _ in s["shortcuts"] or []):
+            for signal in ("Activated", "Deactivated"):
+                bus.emit_signal(None, PORTAL_PATH, GLOBAL_SHORTCUTS, signal,
+                                GLib.Variant("(osta{sv})", (session_handle, shortcut_id,
+                                                            GLib.get_monotonic_time() // 1000, {})))
+
+
 def on_get_property(conn, sender, path, iface, name):
     if name == "AvailableSourceTypes":
         return GLib.Variant("u", SOURCE_MONITOR)
@@ -200,9 +327,13 @@ def on_get_property(conn, sender, path, iface, name):
     return GLib.Variant("u", 4 if iface.endswith("ScreenCast") else 1)
 
 
+def register_portal_interface(name):
+    bus.register_object(PORTAL_PATH, IFACES.lookup_interface(name), on_call, on_get_property, None)
+
+
 def main():
-    bus.register_object(PORTAL_PATH, IFACES.lookup_interface("org.freedesktop.impl.portal.ScreenCast"),
-                        on_call, on_get_property, None)
+    for name in ("org.freedesktop.impl.portal.ScreenCast", GLOBAL_SHORTCUTS, "org.trelvik.Test"):
+        register_portal_interface(name)
     # The harness's own reader keeps the monitor rendered.
     _, node, _ = record_primary_monitor(0)
     with open(os.path.join(control, "keepalive.part"), "w") as f:

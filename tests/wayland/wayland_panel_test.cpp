@@ -10,7 +10,7 @@
 #include "platform/x11/window_lookup.h"
 #include "tests/e2e/e2e_driver.h"
 #include "tests/wayland/client_count.h"
-#include "tests/wayland/placed_panel.h"
+#include "tests/wayland/panel_on_wayland.h"
 #include "tests/wayland/status_notifier_client.h"
 
 #include <X11/Xatom.h>

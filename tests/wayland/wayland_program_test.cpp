@@ -9,7 +9,8 @@
 #include "platform/x11/window_lookup.h"
 #include "tests/e2e/e2e_driver.h"
 #include "tests/wayland/client_count.h"
-#include "tests/wayland/placed_panel.h"
+#include "tests/wayland/panel_on_wayland.h"
+#include "tests/wayland/test_portal_shortcuts.h"
 
 #include <algorithm>
 #include <chrono>
@@ -78,14 +79,14 @@ TEST(WaylandProgram, RegionFrameCropsTheMonitorToItsHole)
     ASSERT_TRUE(pollUntil([&] {
         return x11::findTopLevelWindow(screen.display(), "selectrecwd", "selectrecwd") != 0;
     }));
-    // The frame's band crosses the panel: Start and Stop by keyboard, the
-    // focus on the full-screen box, Start two Tabs on.
+    // The frame's band crosses the panel: Start by keyboard, the focus on
+    // the full-screen box, Start two Tabs on; Stop by its hotkey.
     screen.key("Tab");
     screen.key("Tab");
     screen.key("space");
     ASSERT_TRUE(pollUntil([&] { return trelvik.recording(); })) << trelvik.output();
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    screen.key("ctrl+F10");
+    activate(boundShortcuts()["CTRL+F10"]); // the stop hotkey, through the desktop
     ASSERT_TRUE(pollUntil([&] { return !trelvik.recording(); })) << trelvik.output();
 
     const std::vector<fs::path> files = aviFiles(folder);

@@ -1,0 +1,81 @@
+// Trelvik's panel and message boxes on the headless Wayland desktop, as the
+// tests find them.
+#pragma once
+
+#include "platform/x11/error_trap.h"
+#include "platform/x11/window_identity.h"
+#include "platform/x11/window_lookup.h"
+#include "tests/e2e/e2e_driver.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace wayland_test {
+
+// mutter frames the panel (the panel is the client window in its frame) and
+// places it after it maps: the panel once it stays where it is.
+inline HWND placedPanel(e2e::Screen& screen)
+{
+    HWND panel = 0;
+    POINT last{-1, -1};
+    e2e::pollUntil([&] {
+        panel = x11::findTopLevelWindow(screen.display(), "#32770", "Trelvikv1.0");
+        if (!panel)
+            return false;
+        const POINT now = screen.origin(panel);
+        const bool still = now.x == last.x && now.y == last.y;
+        last = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return still;
+    });
+    return panel;
+}
+
+// A window with that title that shows, framed by mutter or not, and is no
+// popup (the panel's lists open in override-redirect windows captioned like
+// the program's message boxes). 0 while there is none.
+inline HWND shownWindow(e2e::Screen& screen, const std::string& title)
+{
+    Display* display = screen.display();
+    x11::ErrorTrap trap(display);
+    auto shown = [&](Window window) {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display, window, &attributes) && !attributes.override_redirect &&
+               attributes.map_state == IsViewable && x11::readWindowTitle(display, window) == title;
+    };
+    Window root = 0, parent = 0;
+    Window* tops = nullptr;
+    unsigned int count = 0;
+    HWND found = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &tops, &count))
+        return 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        if (shown(tops[i])) {
+            found = tops[i];
+            continue;
+        }
+        // mutter's frame: the client window is its child.
+        Window* inside = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(display, tops[i], &root, &parent, &inside, &n))
+            continue;
+        for (unsigned int j = 0; j < n && !found; ++j) {
+            if (shown(inside[j]))
+                found = inside[j];
+        }
+        if (inside)
+            XFree(inside);
+    }
+    if (tops)
+        XFree(tops);
+    return found;
+}
+
+// A message box of the program, captioned with its name, that shows.
+inline HWND messageBox(e2e::Screen& screen)
+{
+    return shownWindow(screen, "trelvik");
+}
+
+} // namespace wayland_test
