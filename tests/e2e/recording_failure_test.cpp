@@ -45,8 +45,9 @@ std::size_t checkRecording(const fs::path& file, const Screen& screen, const cha
     EXPECT_EQ(decoded.errors, "");
     const std::size_t indexed = avi_test::standardIndex(file, videoChunkId[1] - '0').size();
     const std::size_t legacy = avi_test::legacyIndex(file, videoChunkId).size();
-    if (!mayLackLegacyIndex || legacy != 0)
+    if (!mayLackLegacyIndex || legacy != 0) {
         EXPECT_EQ(legacy, indexed) << "the file was completed";
+    }
     std::printf("%s: %zu frames decoded, %zu indexed, %zu in the legacy index\n",
                 file.filename().c_str(), decoded.frames.size(), indexed, legacy);
     EXPECT_GE(decoded.frames.size(), 1u);
