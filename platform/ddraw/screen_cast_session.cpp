@@ -1,5 +1,7 @@
 #include "platform/ddraw/screen_cast_session.h"
 
+#include "platform/ddraw/screen_part.h"
+
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -14,6 +16,8 @@ constexpr auto kFirstFrameWait = std::chrono::seconds(5);
 constexpr auto kPoll = std::chrono::milliseconds(10);
 // Above the highest frame rate of a recording.
 constexpr int kMaxPicturesPerSecond = 30;
+// The stream's pictures are 32-bit BGRx.
+constexpr int kBytesPerPixel = 4;
 
 bool waitForFirstFrame(const screencast::PipeWireFrames& frames)
 {
@@ -69,8 +73,16 @@ HRESULT ScreenCastSession::copyTo(const RECT* sourceRect, BYTE* destination, lon
                  sourceRect->right - origin_.x, sourceRect->bottom - origin_.y};
     if (r.right - r.left > width || r.bottom - r.top > height)
         return DDERR_INVALIDRECT;
-    if (!frames_.copyRect(r.left, r.top, r.right - r.left, r.bottom - r.top, destination, pitch))
+    // A rectangle reaching beyond the shared monitor, such as a capture
+    // frame over a monitor that was not shared: the part on the monitor is
+    // copied to its place and the rest is black.
+    const ScreenPart part = onScreenPart(r, frames_.width(), frames_.height());
+    if (!part.empty() &&
+        !frames_.copyRect(part.screenLeft, part.screenTop, part.width, part.height,
+                          destination + part.imageTop * pitch + part.imageLeft * kBytesPerPixel,
+                          pitch))
         return DDERR_INVALIDRECT;
+    clearAroundPart(destination, pitch, r.bottom - r.top, part, kBytesPerPixel);
     return DD_OK;
 }
 
