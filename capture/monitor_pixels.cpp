@@ -5,21 +5,29 @@
 
 namespace {
 
-// The first pixel whose centre lies at or beyond distance (X coordinates
-// from the monitor's corner): ceil(distance * pixels / coordinates - 1/2).
-std::int64_t firstPixelFrom(std::int64_t distance, LONG pixels, LONG coordinates)
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) // b > 0
 {
-    const std::int64_t numerator = 2 * distance * pixels - coordinates;
-    const std::int64_t denominator = 2 * std::int64_t{coordinates};
-    const std::int64_t quotient = numerator / denominator; // towards zero
-    return quotient * denominator < numerator ? quotient + 1 : quotient;
+    const std::int64_t q = a / b; // towards zero
+    return q * b > a ? q - 1 : q;
 }
 
-// start and length (X coordinates) of one axis in pixels from origin.
+std::int64_t ceilDiv(std::int64_t a, std::int64_t b) // b > 0
+{
+    return -floorDiv(-a, b);
+}
+
+// start and length (X coordinates) of one axis in pixels from origin. With
+// s = pixels / coordinates, a start at distance d goes to the first pixel
+// whose centre lies beyond d * s, floor(d * s + 1/2), and an end to the
+// first whose centre lies at or beyond it, ceil(d * s - 1/2).
 void scaleSpan(LONG& start, LONG& length, LONG origin, LONG pixels, LONG coordinates)
 {
-    const std::int64_t first = firstPixelFrom(start - origin, pixels, coordinates);
-    const std::int64_t end = firstPixelFrom(std::int64_t{start} - origin + length, pixels, coordinates);
+    const std::int64_t half = coordinates;
+    const std::int64_t unit = 2 * std::int64_t{coordinates};
+    const std::int64_t from = 2 * (std::int64_t{start} - origin) * pixels;
+    const std::int64_t to = 2 * (std::int64_t{start} - origin + length) * pixels;
+    const std::int64_t first = floorDiv(from + half, unit);
+    const std::int64_t end = ceilDiv(to - half, unit);
     start = static_cast<LONG>(origin + first);
     length = static_cast<LONG>(std::max<std::int64_t>(end - first, 0));
 }

@@ -16,9 +16,11 @@ struct MonitorPixels {
 // rect, in X coordinates, in the monitor's pixels counted from the
 // monitor's top-left corner on the desktop: its distances from that corner
 // are scaled by the pictures' size over the monitor's size in X
-// coordinates, on each axis, and each edge goes to the first pixel whose
-// centre lies at or beyond it. The compositor fills each pixel of a scaled
+// coordinates, on each axis, and the rectangle takes the pixels whose
+// centres lie inside it. The compositor fills each pixel of a scaled
 // monitor from the X pixel under its centre (at 1.5, X columns 105 to 694
-// fill pixels 157 to 1041), so the rectangle holds exactly the pixels that
-// show its X pixels. Parts beyond the monitor are scaled alike.
+// fill pixels 157 to 1041); a pixel whose centre lies exactly on an edge
+// (157 there) it fills from either side, depending on where it put each
+// window, so such a pixel is left out: the region frame's band must not
+// show. Parts beyond the monitor are scaled alike.
 CaptureRect inMonitorPixels(const CaptureRect& rect, const MonitorPixels& monitor);

@@ -79,6 +79,13 @@ PipeWireFrames::~PipeWireFrames()
 bool PipeWireFrames::start(int fd, std::uint32_t node, int maxRate, std::string& error)
 {
     stop();
+    // A new stream counts its own frames: the last one of an earlier stream
+    // is no picture of this one.
+    {
+        std::lock_guard lock(frameMutex_);
+        haveFrame_ = false;
+    }
+    frames_.store(0, std::memory_order_release);
     pw_init(nullptr, nullptr);
     loop_ = pw_thread_loop_new("screencast", nullptr);
     if (!loop_) {

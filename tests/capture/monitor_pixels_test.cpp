@@ -23,10 +23,10 @@ TEST(MonitorPixels, TheFramesHoleInTheMonitorsPixels)
         {"scale 1, partly off the monitor: unchanged",
          {{0, 0, 1280, 720}, 1280, 720}, {-45, 600, 391, 291}, {-45, 600, 390, 290}},
         {"scale 2", {{0, 0, 1280, 720}, 2560, 1440}, kHole, {210, 210, 1180, 780}},
-        // 105 * 1.5 = 157.5 and 695 * 1.5 = 1042.5: pixel 157 shows X
-        // column 105, pixel 1042 column 695 (885 wide, made even).
-        {"scale 1.5: an edge halfway into a pixel starts at that pixel",
-         {{0, 0, 1280, 720}, 1920, 1080}, kHole, {157, 157, 884, 584}},
+        // 105 * 1.5 = 157.5 and 695 * 1.5 = 1042.5: the centres of pixels
+        // 157 and 1042 lie on the edges; 158 to 1041 remain.
+        {"scale 1.5: pixels centred on an edge stay out",
+         {{0, 0, 1280, 720}, 1920, 1080}, kHole, {158, 158, 884, 584}},
         {"scale 1.5, edges on pixel boundaries",
          {{0, 0, 1280, 720}, 1920, 1080}, {100, 200, 600, 400}, {150, 300, 900, 600}},
         // Mutter's nearest offer to 1.5 for 2560 x 1440: 2560 / 1712 (and
@@ -36,13 +36,13 @@ TEST(MonitorPixels, TheFramesHoleInTheMonitorsPixels)
         {"monitor beside another: distances count from its corner",
          {{1280, 0, 2560, 720}, 2560, 1440}, {1385, 105, 590, 390}, {1490, 210, 1180, 780}},
         {"monitor below another, scale 1.5",
-         {{0, 720, 1280, 1440}, 1920, 1080}, {105, 825, 590, 390}, {157, 877, 884, 584}},
+         {{0, 720, 1280, 1440}, 1920, 1080}, {105, 825, 590, 390}, {158, 878, 884, 584}},
         // 1005..1595 on a monitor ending at 1280: 1507.5 .. 2392.5.
         {"partly beyond the monitor's right edge",
-         {{0, 0, 1280, 720}, 1920, 1080}, {1005, 105, 590, 390}, {1507, 157, 884, 584}},
+         {{0, 0, 1280, 720}, 1920, 1080}, {1005, 105, 590, 390}, {1508, 158, 884, 584}},
         // -45..345: -67.5 .. 517.5.
         {"partly beyond its left and top edges",
-         {{0, 0, 1280, 720}, 1920, 1080}, {-45, -45, 390, 390}, {-68, -68, 584, 584}},
+         {{0, 0, 1280, 720}, 1920, 1080}, {-45, -45, 390, 390}, {-67, -67, 584, 584}},
         {"wholly beyond the monitor",
          {{0, 0, 1280, 720}, 2560, 1440}, {1400, 105, 100, 100}, {2800, 210, 200, 200}},
     };

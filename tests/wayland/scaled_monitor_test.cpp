@@ -4,7 +4,10 @@
 // size; XWayland sees 1280 x 720 either way). Beneath everything lie X
 // windows of known colours: white over the whole X screen, black exactly
 // under the hole of the capture region frame at its start place.
-// GoogleTest comes before Xlib, whose None and Bool macros it would trip over.
+// Qt and GoogleTest come before Xlib, whose None and Bool macros they would
+// trip over.
+#include <QMessageBox>
+
 #include <gtest/gtest.h>
 
 #include "platform/framework/plain_window.h"
@@ -16,6 +19,7 @@
 #include "region/region_frame.h"
 #include "tests/capture/recording_session.h"
 #include "tests/capture/run_command.h"
+#include "tests/platform/framework_test_support.h"
 
 #include <X11/Xlib.h>
 
@@ -43,11 +47,11 @@ struct Expected {
     int columnsOnMonitor;
 };
 
-// At 1.5: the hole's X columns 105 to 694 are pixels 157 to 1041, 885
-// columns, made even; 1005 to 1594 are 1507 to 2391, 413 of them before
-// pixel 1920.
+// At 1.5: the hole's X columns 105 to 694 are pixels 158 to 1041 (157 is
+// centred on the hole's edge); 1005 to 1594 are 1508 to 2391, 412 of them
+// before pixel 1920.
 constexpr Expected kExpected[] = {
-    {"1920x1080", 884, 584, 413},
+    {"1920x1080", 884, 584, 412},
     {"2560x1440", 1180, 780, 550},
 };
 
@@ -100,13 +104,14 @@ struct LastFrame {
         return static_cast<unsigned char>(pixels[static_cast<std::size_t>(y) * width + x]);
     }
 
-    // The brightest and the darkest of columns [from, to) of every row.
-    std::pair<int, int> range(int from, int to) const
+    // The brightest and the darkest of columns [left, right) of rows
+    // [top, bottom).
+    std::pair<int, int> range(int left, int right, int top, int bottom) const
     {
         int brightest = 0;
         int darkest = 255;
-        for (int y = 0; y < height; ++y)
-            for (int x = from; x < to; ++x) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
                 brightest = std::max(brightest, at(x, y));
                 darkest = std::min(darkest, at(x, y));
             }
@@ -126,6 +131,9 @@ protected:
                        0xFFFFFF);
         colouredWindow(display, kHole, 0x000000);
         XSync(display, False);
+        // A recording that cannot start says why in a message box and ends
+        // the process: the box is answered, its text reported.
+        support::answerNextMessageBox([](QMessageBox* box) { ADD_FAILURE() << box->text().toStdString(); });
     }
 
     static void TearDownTestSuite()
@@ -169,11 +177,14 @@ protected:
     }
 
     // One recording, with the user-interface thread handling the frame's
-    // calls meanwhile; the one file it made.
+    // calls meanwhile; the one file it made. The length counts from the
+    // file's creation, after the portal's answer.
     fs::path record(std::chrono::milliseconds length)
     {
         recordingState.stopRequested.store(0);
         EXPECT_TRUE(beginRecordingThread());
+        platform::pumpEventsUntil(
+            [&] { return !fs::is_empty(folder) || !recordingThreadActive(); }, 10);
         const auto end = std::chrono::steady_clock::now() + length;
         platform::pumpEventsUntil([&] { return std::chrono::steady_clock::now() >= end; }, 10);
         recordingState.stopRequested.store(1, std::memory_order_release);
@@ -204,7 +215,7 @@ TEST_F(ScaledMonitorTest, TheFrameRecordsItsHoleScaled)
     const LastFrame frame(file, want->holeWidth, want->holeHeight);
     ASSERT_FALSE(frame.pixels.empty());
     // Black to the edges: no white from beside the hole, no green band.
-    EXPECT_LT(frame.range(0, want->holeWidth).first, 60);
+    EXPECT_LT(frame.range(0, want->holeWidth, 0, want->holeHeight).first, 60);
 }
 
 TEST_F(ScaledMonitorTest, AFrameOverTheEdgeRecordsTheRestBlack)
@@ -215,10 +226,14 @@ TEST_F(ScaledMonitorTest, AFrameOverTheEdgeRecordsTheRestBlack)
     const LastFrame frame(file, want->holeWidth, want->holeHeight);
     ASSERT_FALSE(frame.pixels.empty());
     // The shared monitor's white up to its edge, black beyond it although
-    // the other monitor is white there too; the codec blurs the border.
+    // the other monitor is white there too; the codec blurs the border. The
+    // white is judged away from the band, whose shadow the compositor casts
+    // into the hole.
     constexpr int kBlur = 4;
-    EXPECT_GT(frame.range(0, want->columnsOnMonitor - kBlur).second, 200);
-    EXPECT_LT(frame.range(want->columnsOnMonitor + kBlur, want->holeWidth).first, 60);
+    const int onMonitor = want->columnsOnMonitor;
+    const int height = want->holeHeight;
+    EXPECT_GT(frame.range(onMonitor / 2, onMonitor - kBlur, height / 4, height * 3 / 4).second, 200);
+    EXPECT_LT(frame.range(onMonitor + kBlur, want->holeWidth, 0, height).first, 60);
 }
 
 } // namespace
