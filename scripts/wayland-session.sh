@@ -56,8 +56,8 @@ start_session_bus() {
 # $1: the virtual monitors, WxH[@SCALE][,WxH[@SCALE]...], the first one
 # primary. A scale (2, 1.5) makes the monitor's pictures that many pixels a
 # coordinate of its X windows, as GNOME lays out scaled monitors with
-# fractional scaling on (and KDE always): X windows see the monitor at its
-# size divided by the scale, and the compositor scales them up.
+# fractional scaling on: X windows see the monitor at its size divided by
+# the scale, and the compositor scales them up.
 start_mutter() {
   local monitors=() size scales=() scaled=0 settings=()
   IFS=, read -r -a sizes <<<"$1"
