@@ -3,6 +3,7 @@
 #include "audio/wave_capture.h"
 #include "capture/capture_rect.h"
 #include "capture/frame_pacing.h"
+#include "capture/monitor_pixels.h"
 #include "capture/output_file_name.h"
 #include "capture/record_video.h"
 #include "capture/recording_failure.h"
@@ -52,27 +53,33 @@ void unfreezeIfStopped(HWND frame)
         platform::SetTimer(frame, kFrameTrackingTimer, kFrameTrackingPeriodMs);
 }
 
-// The primary monitor of the X display.
-CaptureRect primaryMonitorRect()
+// The primary monitor of the X display, whose pixels are its coordinates.
+MonitorPixels primaryMonitor()
 {
     x11::DEVMODEA mode{};
     mode.dmSize = sizeof mode;
     x11::EnumDisplaySettingsA(nullptr, x11::ENUM_CURRENT_SETTINGS, &mode);
-    return fullScreenCaptureRect(mode.dmPosition, static_cast<LONG>(mode.dmPelsWidth),
-                                 static_cast<LONG>(mode.dmPelsHeight));
+    const auto width = static_cast<LONG>(mode.dmPelsWidth);
+    const auto height = static_cast<LONG>(mode.dmPelsHeight);
+    const POINT corner = mode.dmPosition;
+    return MonitorPixels{RECT{corner.x, corner.y, corner.x + width, corner.y + height}, width,
+                         height};
 }
 
-// The whole screen, or the hole inside the capture region frame when there
-// is one, whose edge tracking is stopped for the recording.
-CaptureRect chooseCaptureRect(CaptureRect rect)
+// The whole monitor, or the hole inside the capture region frame when there
+// is one, whose edge tracking is stopped for the recording; in the
+// monitor's pixels.
+CaptureRect chooseCaptureRect(const MonitorPixels& monitor)
 {
+    CaptureRect rect = fullScreenCaptureRect(POINT{monitor.desktop.left, monitor.desktop.top},
+                                             monitor.width, monitor.height);
     if (HWND frame = x11::FindWindowA(kFrameName, kFrameName)) {
         platform::KillTimer(frame, kFrameTrackingTimer);
         platform::Sleep(30);
         // A frame that vanished meanwhile leaves the whole screen.
         RECT outer{};
         if (platform::GetWindowRect(frame, &outer))
-            rect = captureRectInsideFrame(outer);
+            rect = inMonitorPixels(captureRectInsideFrame(outer), monitor);
         unfreezeIfStopped(frame);
     }
     return withEvenSize(rect);
@@ -103,18 +110,31 @@ void endUnrecorded()
     threadActive.store(false, std::memory_order_release);
 }
 
+// A granted monitor, given by its corner on the desktop and its pictures'
+// size, in X coordinates as XWayland lists it; a monitor that XWayland does
+// not list is taken as unscaled.
+MonitorPixels grantedMonitor(const RECT& granted)
+{
+    const LONG width = granted.right - granted.left;
+    const LONG height = granted.bottom - granted.top;
+    RECT desktop = granted;
+    if (!x11::monitorRectAt(POINT{granted.left, granted.top}, &desktop) ||
+        desktop.left != granted.left || desktop.top != granted.top)
+        desktop = granted;
+    return MonitorPixels{desktop, width, height};
+}
+
 // The monitor a full-screen recording covers: on a Wayland session the one
 // the user shares through the desktop's dialog, else the X display's
 // primary monitor. Empty when the user shared none.
-std::optional<CaptureRect> fullScreenRect()
+std::optional<MonitorPixels> fullScreenMonitor()
 {
     if (!screencast::runningOnWayland())
-        return primaryMonitorRect();
+        return primaryMonitor();
     RECT monitor{};
     switch (grantWaylandMonitor(recordingState.drawCursor != 0, monitor)) {
     case MonitorGrant::Granted:
-        return CaptureRect{monitor.left, monitor.top, monitor.right - monitor.left,
-                           monitor.bottom - monitor.top};
+        return grantedMonitor(monitor);
     case MonitorGrant::Refused:
         return std::nullopt;
     case MonitorGrant::Failed:
@@ -157,7 +177,7 @@ void waitForSound()
 UINT recordingThread(LPVOID)
 {
     platform::setThreadName("recording");
-    const std::optional<CaptureRect> monitor = fullScreenRect();
+    const std::optional<MonitorPixels> monitor = fullScreenMonitor();
     if (!monitor) {
         endUnrecorded();
         return 0;

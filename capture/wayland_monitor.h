@@ -9,6 +9,7 @@
 enum class MonitorGrant { Granted, Refused, Failed };
 
 // Asks the screen module for the monitor, with the cursor drawn in by the
-// compositor or left out. On Granted, monitor is its rectangle on the
-// desktop.
+// compositor or left out. On Granted, monitor is its top-left corner on the
+// desktop with the size of its pictures in pixels (more than its size in X
+// coordinates on a scaled monitor).
 MonitorGrant grantWaylandMonitor(bool withCursor, RECT& monitor);

@@ -8,7 +8,8 @@
 # outcome. Nothing of the machine's own display or sound devices is touched.
 #
 #   scripts/harness.sh [--display] [--depth N] [--size WxH] [--sound]
-#                      [--tone HZ] [--pipe-source] [--wayland WxH[,WxH...]]
+#                      [--tone HZ] [--pipe-source]
+#                      [--wayland WxH[@SCALE][,WxH[@SCALE]...]]
 #                      [--no-global-shortcuts] -- command [args...]
 #
 # --tone sets the default source's tone (440 Hz unless given; implies --sound).

@@ -55,16 +55,34 @@ start_session_bus() {
   exit 1
 }
 
-# $1: the virtual monitors, WxH[,WxH...], the first one primary.
+# $1: the virtual monitors, WxH[@SCALE][,WxH[@SCALE]...], the first one
+# primary. A scale (2, 1.5) makes the monitor's pictures that many pixels a
+# coordinate of its X windows, as GNOME lays out scaled monitors with
+# fractional scaling on: X windows see the monitor at its size divided by
+# the scale, and the compositor scales them up.
 start_mutter() {
-  local monitors=() size
+  local monitors=() size scales=() scaled=0 settings=()
   IFS=, read -r -a sizes <<<"$1"
-  for size in "${sizes[@]}"; do monitors+=(--virtual-monitor "$size"); done
+  for size in "${sizes[@]}"; do
+    monitors+=(--virtual-monitor "${size%@*}")
+    case "$size" in
+      *@*) scales+=("${size#*@}"); scaled=1 ;;
+      *) scales+=(1) ;;
+    esac
+  done
+  if [ "$scaled" = 1 ]; then
+    # That layout is mutter's experimental feature, switched on in a
+    # settings file of this desktop's own.
+    mkdir -p "$HARNESS_DIR/config/glib-2.0/settings"
+    printf "[org/gnome/mutter]\nexperimental-features=['scale-monitor-framebuffer']\n" \
+      >"$HARNESS_DIR/config/glib-2.0/settings/keyfile"
+    settings=(env GSETTINGS_BACKEND=keyfile XDG_CONFIG_HOME="$HARNESS_DIR/config")
+  fi
   local envfile="$HARNESS_DIR/wayland.env"
   # mutter starts its command once XWayland is up, with the desktop's
   # variables set; the command writes them down and stays until the harness
   # ends, since mutter ends with it.
-  mutter --headless --wayland-display="trelvik-$$" "${monitors[@]}" -- \
+  "${settings[@]}" mutter --headless --wayland-display="trelvik-$$" "${monitors[@]}" -- \
     sh -c 'env | grep -E "^(DISPLAY|WAYLAND_DISPLAY|XAUTHORITY)=" >"$1.part" &&
            mv "$1.part" "$1" && exec tail --pid="$2" -f /dev/null' sh "$envfile" "$$" \
     >"$HARNESS_DIR/mutter.log" 2>&1 &
@@ -78,6 +96,24 @@ start_mutter() {
   # shellcheck disable=SC1090
   . "$envfile"
   set +a
+  [ "$scaled" = 1 ] && scale_monitors "$(IFS=,; echo "${scales[*]}")"
+  return 0
+}
+
+# $1: SCALE[,SCALE...] in the monitors' order. Waits until XWayland shows
+# the monitors at their new sizes.
+scale_monitors() {
+  local before
+  before=$(xrandr --listmonitors 2>/dev/null)
+  if ! /usr/bin/python3 "$here/monitor-scales.py" "$1" >"$HARNESS_DIR/scales.log" 2>&1; then
+    echo "harness: mutter refused the monitor scales $1:" >&2
+    cat "$HARNESS_DIR/scales.log" >&2
+    exit 1
+  fi
+  for _ in $(seq 200); do
+    [ "$(xrandr --listmonitors 2>/dev/null)" != "$before" ] && return 0
+    sleep 0.05
+  done
 }
 
 start_pipewire() {

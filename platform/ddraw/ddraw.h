@@ -131,12 +131,15 @@ using DirectDrawCreateFn = HRESULT (*)(void* guid, IDirectDraw** directDraw, voi
 
 // On a Wayland session, before DirectDrawCreate: asks the compositor,
 // through the ScreenCast portal, for the monitor to record and gives its
-// rectangle on the desktop (the coordinates of X windows on XWayland). The
-// primary surface of the next DirectDraw object is then that monitor's
-// newest picture, until the object is released; the capture surface then
-// offers no drawing context, since the cursor comes with the pictures (drawn
-// in by the compositor, or by the module from the stream's cursor). DD_OK,
-// SCREENCAST_REFUSED when the user said no, or another error.
+// rectangle: its top-left corner on the desktop (the coordinates of X
+// windows on XWayland) and the size of its pictures in pixels, which on a
+// scaled monitor differs from its size in X coordinates. The rectangles
+// blitted from the primary surface are in those pixels, counted from that
+// corner. The primary surface of the next DirectDraw object is then that
+// monitor's newest picture, until the object is released; the capture
+// surface then offers no drawing context, since the cursor comes with the
+// pictures (drawn in by the compositor, or by the module from the stream's
+// cursor). DD_OK, SCREENCAST_REFUSED when the user said no, or another error.
 using ScreenCastBeginFn = HRESULT (*)(BOOL withCursor, RECT* monitor);
 constexpr HRESULT SCREENCAST_REFUSED = static_cast<HRESULT>(0x800704C7u); // ERROR_CANCELLED
 

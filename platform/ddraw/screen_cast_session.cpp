@@ -1,5 +1,6 @@
 #include "platform/ddraw/screen_cast_session.h"
 
+#include "platform/ddraw/screen_part.h"
 #include "platform/ddraw/stream_cursor_overlay.h"
 #include "platform/screencast/cursor_mode.h"
 
@@ -17,6 +18,8 @@ constexpr auto kFirstFrameWait = std::chrono::seconds(5);
 constexpr auto kPoll = std::chrono::milliseconds(10);
 // Above the highest frame rate of a recording.
 constexpr int kMaxPicturesPerSecond = 30;
+// The stream's pictures are 32-bit BGRx.
+constexpr int kBytesPerPixel = 4;
 
 bool waitForFirstFrame(const screencast::PipeWireFrames& frames)
 {
@@ -73,8 +76,16 @@ HRESULT ScreenCastSession::copyTo(const RECT* sourceRect, BYTE* destination, lon
                  sourceRect->right - origin_.x, sourceRect->bottom - origin_.y};
     if (r.right - r.left > width || r.bottom - r.top > height)
         return DDERR_INVALIDRECT;
-    if (!frames_.copyRect(r.left, r.top, r.right - r.left, r.bottom - r.top, destination, pitch))
+    // A rectangle reaching beyond the shared monitor, such as a capture
+    // frame over a monitor that was not shared: the part on the monitor is
+    // copied to its place and the rest is black.
+    const ScreenPart part = onScreenPart(r, frames_.width(), frames_.height());
+    if (!part.empty() &&
+        !frames_.copyRect(part.screenLeft, part.screenTop, part.width, part.height,
+                          destination + part.imageTop * pitch + part.imageLeft * kBytesPerPixel,
+                          pitch))
         return DDERR_INVALIDRECT;
+    clearAroundPart(destination, pitch, r.bottom - r.top, part, kBytesPerPixel);
     if (drawCursor_)
         frames_.useCursor([&](const screencast::StreamCursor& cursor) {
             drawStreamCursor(cursor, r, destination, pitch);

@@ -15,19 +15,21 @@ class ScreenCastSession {
 public:
     // Asks for a monitor and waits for its first picture; with the cursor
     // sent beside the pictures, it is drawn into every copy. DD_OK with the
-    // monitor's rectangle on the desktop, SCREENCAST_REFUSED when the user
-    // said no, another error with the reason printed.
+    // monitor's rectangle: its place on the desktop (X coordinates) and the
+    // size of its pictures in pixels, which a scaled monitor has more of
+    // than X coordinates; SCREENCAST_REFUSED when the user said no, another
+    // error with the reason printed.
     HRESULT begin(bool withCursor, RECT& monitor);
     // Ends the stream and the portal session. Idempotent.
     void end();
 
     bool active() const { return active_; }
 
-    // Copies sourceRect (desktop coordinates; the whole monitor when null)
-    // of the newest picture to rows pitch bytes apart; width x height is
-    // the destination's room. A rectangle that leaves the monitor is
-    // refused like an unclipped blit, and the destination keeps what it
-    // held.
+    // Copies sourceRect (the monitor's pixels counted from its place on the
+    // desktop, see begin; the whole monitor when null) of the newest
+    // picture to rows pitch bytes apart; width x height is the
+    // destination's room. What of the rectangle lies beyond the monitor is
+    // black.
     HRESULT copyTo(const RECT* sourceRect, BYTE* destination, long pitch, int width,
                    int height) const;
 

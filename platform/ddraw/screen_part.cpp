@@ -21,10 +21,6 @@ ScreenPart onScreenPart(const RECT& source, int screenWidth, int screenHeight)
 void placeOnBlack(unsigned char* image, std::ptrdiff_t pitch, int rows, const ScreenPart& part,
                   std::ptrdiff_t packedPitch, int bytesPerPixel)
 {
-    if (part.empty()) {
-        std::memset(image, 0, static_cast<std::size_t>(pitch) * rows);
-        return;
-    }
     const std::ptrdiff_t left = static_cast<std::ptrdiff_t>(part.imageLeft) * bytesPerPixel;
     const std::ptrdiff_t used = static_cast<std::ptrdiff_t>(part.width) * bytesPerPixel;
     // Every row moves to an address at or after its packed one, so going
@@ -35,6 +31,18 @@ void placeOnBlack(unsigned char* image, std::ptrdiff_t pitch, int rows, const Sc
         if (to != from)
             std::memmove(to, from, static_cast<std::size_t>(used));
     }
+    clearAroundPart(image, pitch, rows, part, bytesPerPixel);
+}
+
+void clearAroundPart(unsigned char* image, std::ptrdiff_t pitch, int rows, const ScreenPart& part,
+                     int bytesPerPixel)
+{
+    if (part.empty()) {
+        std::memset(image, 0, static_cast<std::size_t>(pitch) * rows);
+        return;
+    }
+    const std::ptrdiff_t left = static_cast<std::ptrdiff_t>(part.imageLeft) * bytesPerPixel;
+    const std::ptrdiff_t used = static_cast<std::ptrdiff_t>(part.width) * bytesPerPixel;
     for (int y = 0; y < rows; ++y) {
         unsigned char* row = image + y * pitch;
         if (y < part.imageTop || y >= part.imageTop + part.height) {

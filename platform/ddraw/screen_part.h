@@ -33,4 +33,9 @@ ScreenPart onScreenPart(const RECT& source, int screenWidth, int screenHeight);
 void placeOnBlack(unsigned char* image, std::ptrdiff_t pitch, int rows, const ScreenPart& part,
                   std::ptrdiff_t packedPitch, int bytesPerPixel);
 
+// An image of rows rows, pitch bytes apart, that already holds the
+// on-screen part in its place: clears everything around it to zero.
+void clearAroundPart(unsigned char* image, std::ptrdiff_t pitch, int rows, const ScreenPart& part,
+                     int bytesPerPixel);
+
 } // namespace ddraw

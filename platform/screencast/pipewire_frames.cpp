@@ -108,6 +108,13 @@ bool PipeWireFrames::start(int fd, std::uint32_t node, int maxRate, bool withCur
                            std::string& error)
 {
     stop();
+    // A new stream counts its own frames: the last one of an earlier stream
+    // is no picture of this one.
+    {
+        std::lock_guard lock(frameMutex_);
+        haveFrame_ = false;
+    }
+    frames_.store(0, std::memory_order_release);
     {
         std::lock_guard lock(cursorMutex_);
         cursor_.visible = false;

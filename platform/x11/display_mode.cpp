@@ -66,4 +66,23 @@ BOOL EnumDisplaySettingsA(const char* device, DWORD modeNum, DEVMODEA* mode)
     return TRUE;
 }
 
+BOOL monitorRectAt(POINT point, RECT* rect)
+{
+    if (!rect)
+        return FALSE;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return FALSE;
+    const int screen = DefaultScreen(display);
+    std::vector<MonitorArea> monitors = activeMonitors(display, RootWindow(display, screen));
+    if (monitors.empty())
+        monitors.push_back(MonitorArea{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)});
+    XCloseDisplay(display);
+    const MonitorArea* m = monitorHolding(monitors, point.x, point.y);
+    if (!m)
+        return FALSE;
+    *rect = RECT{m->x, m->y, m->x + m->width, m->y + m->height};
+    return TRUE;
+}
+
 } // namespace x11

@@ -18,6 +18,12 @@ struct DEVMODEA {
     POINT dmPosition; // the monitor's top-left corner in screen coordinates
 };
 
+// The rectangle of the monitor of DISPLAY's default screen that holds point
+// (screen coordinates), or of the whole screen when RandR lists no
+// monitors. FALSE when nothing holds the point or the display cannot be
+// reached.
+BOOL monitorRectAt(POINT point, RECT* rect);
+
 // Fills the mode of the primary monitor of DISPLAY's default screen (see
 // primary_monitor.h). device must be null (the one display) and modeNum
 // ENUM_CURRENT_SETTINGS. FALSE when the display

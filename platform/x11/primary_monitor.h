@@ -20,4 +20,7 @@ struct MonitorArea {
 MonitorArea primaryMonitorArea(std::span<const MonitorArea> monitors, int screenWidth,
                                int screenHeight);
 
+// The first of the monitors that holds the point (x, y); null when none does.
+const MonitorArea* monitorHolding(std::span<const MonitorArea> monitors, int x, int y);
+
 } // namespace x11

@@ -50,3 +50,18 @@ TEST(PrimaryMonitor, ChoosesTheMonitorAFullScreenRecordingCovers)
         EXPECT_EQ(got.height, c.expected.height) << c.what;
     }
 }
+
+TEST(PrimaryMonitor, FindsTheMonitorThatHoldsAPoint)
+{
+    const std::vector<MonitorArea> monitors{kLeft, kRight};
+    const struct {
+        int x, y;
+        const MonitorArea* expected;
+    } cases[] = {
+        {0, 0, &monitors[0]},       {1919, 1079, &monitors[0]}, {1920, 0, &monitors[1]},
+        {3199, 719, &monitors[1]},  {1920, 720, nullptr},       {3200, 0, nullptr},
+        {-1, 0, nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(x11::monitorHolding(monitors, c.x, c.y), c.expected) << c.x << ", " << c.y;
+}
