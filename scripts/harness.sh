@@ -53,6 +53,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wayland-session.sh"
 # XWayland needs a world-writable /tmp/.X11-unix: where the machine's is not,
 # run again in a mount namespace with a private one, if the system lets us.
+# A machine where no X server ran yet may have no such folder at all.
+[ -n "$wayland" ] && [ ! -e /tmp/.X11-unix ] && mkdir -m 1777 /tmp/.X11-unix 2>/dev/null
 if [ -n "$wayland" ] && ! x11_unix_ready && [ -z "${HARNESS_PRIVATE_X11_UNIX:-}" ]; then
   if unshare -m true 2>/dev/null; then
     HARNESS_PRIVATE_X11_UNIX=1 exec unshare -m sh -c \
