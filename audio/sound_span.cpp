@@ -29,3 +29,9 @@ std::int64_t SoundSpan::silenceToEnd() const
         return 0;
     return std::max<std::int64_t>(0, end_ - next_);
 }
+
+std::int64_t SoundSpan::silenceDue(std::int64_t now, std::int64_t piece) const
+{
+    const std::int64_t behind = std::min(now, end_) - recorded_;
+    return behind >= piece ? behind / piece * piece : 0;
+}

@@ -33,6 +33,11 @@ public:
     // the end.
     std::int64_t silenceToEnd() const;
 
+    // Once no sound comes any more, the stream goes on with silence as time
+    // passes: the whole pieces of `piece` frames that take the blocks taken
+    // so far on towards frame `now` of the stream, the end not passed.
+    std::int64_t silenceDue(std::int64_t now, std::int64_t piece) const;
+
 private:
     std::int64_t next_;          // the next frame the file needs
     std::int64_t end_;

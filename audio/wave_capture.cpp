@@ -25,6 +25,7 @@ namespace {
 constexpr int kBlockCount = 20;
 constexpr DWORD kBlockBytes = 176400;  // one second of 16-bit stereo at 44100 Hz
 constexpr DWORD kFrameBytes = 4;
+constexpr long kBlockFrames = kBlockBytes / kFrameBytes;
 constexpr unsigned kRate = 44100;
 constexpr DWORD kPassMs = 10;
 // How long the end waits for the sound of the picture's last moment to
@@ -72,7 +73,7 @@ void queueBlock(int k)
 void writeSilence(std::int64_t frames)
 {
     while (frames > 0) {
-        std::int64_t part = std::min<std::int64_t>(frames, kBlockBytes / kFrameBytes);
+        std::int64_t part = std::min<std::int64_t>(frames, kBlockFrames);
         writeAudioBlock(silentBlock, static_cast<DWORD>(part * kFrameBytes));
         frames -= part;
     }
@@ -93,6 +94,10 @@ struct SoundTimeline {
     std::int64_t arrivalLagNs = 0;
     double lastStretch = 1;
     std::optional<SoundSpan> span;
+    // Set once the input is lost and all it recorded is in the stream: there
+    // is no input clock any more, and the stream goes on with silence on the
+    // picture's clock.
+    bool inputGone = false;
 };
 
 // The part of `frames` frames of the stream that the picture spans, to the
@@ -143,6 +148,28 @@ void startTimelineAtInput(SoundTimeline& timeline)
     startTimeline(timeline, first ? nanosecondsOf(*first) : arrival, arrival);
 }
 
+// Starts the stream when no block has started it: at the input's first frame
+// when sound arrived (before waveInReset, which forgets that frame's
+// moment), else at the picture's start, and the picture's time is all
+// silence.
+void startTimelineIfNone(SoundTimeline& timeline)
+{
+    if (timeline.span)
+        return;
+    const std::int64_t pictureStart = pictureStartNs.load(std::memory_order_acquire);
+    if (timeline.clock.known())
+        startTimelineAtInput(timeline);
+    else if (pictureStart != kNotGiven)
+        startTimeline(timeline, pictureStart, pictureStart);
+}
+
+// Cuts the stream at the picture's end once it is given.
+void notePictureEnd(SoundTimeline& timeline, std::int64_t endNs)
+{
+    if (timeline.span && endNs != kNotGiven)
+        timeline.span->setEnd(framesInSpan(endNs - timeline.originNs, kRate));
+}
+
 // Whether the input has stopped working during the recording (the sound
 // server ended, the device was unplugged). The picture goes on, and silence
 // stands for the sound from then on.
@@ -183,29 +210,17 @@ void awaitSoundUntil(InputClock& clock, std::int64_t endNs, std::int64_t arrival
     }
 }
 
-// The end of a recording, once the end was requested: the sound up to the
-// picture's end goes into the stream, the buffer being filled and those not
-// yet read included, then the stream is finished and the input closed.
-void finishCapture(SoundTimeline& timeline)
+// Takes every buffer back from the input, the one being filled with what it
+// holds, and encodes their sound in order, up to endNs when it is given; the
+// stretcher gives up the frames it held back. The input records no more.
+void takeInRecordedSound(SoundTimeline& timeline, std::int64_t endNs)
 {
-    std::int64_t endNs = pictureEndNs.load(std::memory_order_acquire);
-    if (endNs == kNotGiven)
-        endNs = monotonicNanoseconds();
-    awaitSoundUntil(timeline.clock, endNs, timeline.span ? timeline.arrivalLagNs : 0);
-
-    // Every buffer comes back now, in order, the partly filled one included.
     waveInStop(waveIn);
-    // When no sound came at all, the stream starts at the picture's start,
-    // and the picture's time is all silence.
-    std::int64_t pictureStart = pictureStartNs.load(std::memory_order_acquire);
-    if (!timeline.span && timeline.clock.known())
-        startTimelineAtInput(timeline);
-    else if (!timeline.span && pictureStart != kNotGiven)
-        startTimeline(timeline, pictureStart, pictureStart);
+    startTimelineIfNone(timeline);
+    // Every buffer comes back now, in order, the partly filled one included.
     waveInReset(waveIn);
+    notePictureEnd(timeline, endNs);
     SoundSpan* span = timeline.span ? &*timeline.span : nullptr;
-    if (span)
-        span->setEnd(framesInSpan(endNs - timeline.originNs, kRate));
     MSG msg{};
     while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
         if (msg.message != MM_WIM_DATA)
@@ -219,9 +234,45 @@ void finishCapture(SoundTimeline& timeline)
         SoundStretcher::Output rest = stretcher.finish(timeline.lastStretch);
         encodeStream(*span, rest.data, rest.frames);
     }
-    if (span)
-        writeSilence(span->silenceToEnd());
     stretcher.close();
+}
+
+// The input was lost: what it recorded goes into the stream now, and from
+// here on silence follows as the picture's clock goes.
+void leaveLostInput(SoundTimeline& timeline)
+{
+    takeInRecordedSound(timeline, pictureEndNs.load(std::memory_order_acquire));
+    timeline.inputGone = true;
+}
+
+// After the loss: the silence that the time passed since has brought, in
+// pieces of a block as the input would have given them, so that the file's
+// sound keeps up with its picture to within a block.
+void writeSilenceDue(SoundTimeline& timeline)
+{
+    startTimelineIfNone(timeline);
+    notePictureEnd(timeline, pictureEndNs.load(std::memory_order_acquire));
+    if (!timeline.span)
+        return;
+    const std::int64_t now = framesInSpan(monotonicNanoseconds() - timeline.originNs, kRate);
+    for (std::int64_t due = timeline.span->silenceDue(now, kBlockFrames); due > 0; due -= kBlockFrames)
+        encodeStream(*timeline.span, silentBlock, kBlockFrames);
+}
+
+// The end of a recording, once the end was requested: the sound up to the
+// picture's end goes into the stream, the buffer being filled and those not
+// yet read included, then the stream is finished and the input closed.
+void finishCapture(SoundTimeline& timeline)
+{
+    std::int64_t endNs = pictureEndNs.load(std::memory_order_acquire);
+    if (endNs == kNotGiven)
+        endNs = monotonicNanoseconds();
+    // A lost input brings no more sound to wait for.
+    if (!timeline.inputGone)
+        awaitSoundUntil(timeline.clock, endNs, timeline.span ? timeline.arrivalLagNs : 0);
+    takeInRecordedSound(timeline, endNs);
+    if (timeline.span)
+        writeSilence(timeline.span->silenceToEnd());
 
     finishAudioStream();
     waveInClose(waveIn);
@@ -272,7 +323,8 @@ UINT audioThread(LPVOID)
     SoundTimeline timeline;
     bool lossTold = false;
     while (recordingState.audioHandshake.load(std::memory_order_acquire) != 0) {
-        observeInput(timeline.clock);
+        if (!timeline.inputGone)
+            observeInput(timeline.clock);
         // The buffers wait in the queue until it is known where the picture
         // starts.
         bool pictureKnown = pictureStartNs.load(std::memory_order_acquire) != kNotGiven ||
@@ -281,9 +333,7 @@ UINT audioThread(LPVOID)
             auto* header = reinterpret_cast<WAVEHDR*>(msg.lParam);
             if (!timeline.span && timeline.clock.known())
                 startTimelineAtInput(timeline);
-            std::int64_t endNs = pictureEndNs.load(std::memory_order_acquire);
-            if (timeline.span && endNs != kNotGiven)
-                timeline.span->setEnd(framesInSpan(endNs - timeline.originNs, kRate));
+            notePictureEnd(timeline, pictureEndNs.load(std::memory_order_acquire));
             if (timeline.span)
                 encodeBlock(timeline, *header);
             int k = static_cast<int>(header->dwUser);
@@ -294,6 +344,12 @@ UINT audioThread(LPVOID)
             tellSoundInputLost();
             lossTold = true;
         }
+        // What the input recorded goes in first, once it is known where the
+        // picture starts.
+        if (lossTold && pictureKnown && !timeline.inputGone)
+            leaveLostInput(timeline);
+        if (timeline.inputGone)
+            writeSilenceDue(timeline);
         platform::Sleep(kPassMs);
     }
     finishCapture(timeline);

@@ -13,7 +13,10 @@
 // picture's start is given the audio thread keeps the recorded buffers (for
 // up to ten seconds; after that the sound is taken from its first frame).
 // Without the picture's end, given before audioHandshake is set to 0, the
-// sound ends when the audio thread sees the end request.
+// sound ends when the audio thread sees the end request. When the input is
+// lost during the recording, what it recorded goes into the file at once
+// and silence follows as the picture's clock goes, a block at a time, so
+// that the file on disk holds as much sound as picture to within a block.
 #pragma once
 
 #include "platform/framework/win_types.h"

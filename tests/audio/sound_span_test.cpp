@@ -73,3 +73,52 @@ TEST(SoundSpan, AnOpenSpanKeepsEverythingAndOwesNoSilence)
     }
     EXPECT_EQ(span.silenceToEnd(), 0);
 }
+
+TEST(SoundSpan, AfterTheInputIsLostSilenceKeepsUpWithTheClockABlockAtATime)
+{
+    constexpr std::int64_t kBlock = 44100;
+    constexpr std::int64_t kStart = 13230;
+    constexpr std::int64_t kEnd = 400000;
+    SoundSpan span(kStart);
+    // A full block, then the partly filled one the lost input still held.
+    std::int64_t written = span.take(kBlock).keep + span.take(30000).keep;
+    std::int64_t taken = kBlock + 30000;
+    // The audio thread's passes, 10 ms apart on the picture's clock.
+    for (std::int64_t now = taken; now < kEnd; now += 441) {
+        for (std::int64_t due = span.silenceDue(now, kBlock); due > 0; due -= kBlock) {
+            SoundSpan::Piece piece = span.take(kBlock);
+            written += piece.silence + piece.keep;
+            taken += kBlock;
+        }
+        EXPECT_LE(taken, now) << "never ahead of the clock, at frame " << now;
+        EXPECT_GT(taken, now - kBlock) << "less than a block behind it, at frame " << now;
+    }
+    span.setEnd(kEnd);
+    EXPECT_LT(span.silenceToEnd(), kBlock) << "the end owes less than a block";
+    EXPECT_EQ(written + span.silenceToEnd(), kEnd - kStart);
+}
+
+TEST(SoundSpan, SilenceDueComesInWholeBlocksUpToTheEnd)
+{
+    struct Case {
+        const char* what;
+        std::int64_t end;  // SoundSpan::kOpenEnd: not known yet
+        std::int64_t now;
+        std::int64_t due;
+    };
+    // 74100 frames were taken.
+    const Case cases[] = {
+        {"less than a block behind", SoundSpan::kOpenEnd, 74100 + 44099, 0},
+        {"the thread was held up for 3.5 blocks", SoundSpan::kOpenEnd, 74100 + 154350, 132300},
+        {"the stream is ahead of the clock", SoundSpan::kOpenEnd, 70000, 0},
+        {"the end comes 50000 frames on", 74100 + 50000, 1000000, 44100},
+        {"the end lies before what was taken", 60000, 1000000, 0},
+    };
+    for (const Case& c : cases) {
+        SoundSpan span(0);
+        span.take(44100);
+        span.take(30000);
+        span.setEnd(c.end);
+        EXPECT_EQ(span.silenceDue(c.now, 44100), c.due) << c.what;
+    }
+}
