@@ -72,6 +72,35 @@ inline HWND shownWindow(e2e::Screen& screen, const std::string& title)
     return found;
 }
 
+// Whether a click at the panel's control id would reach the panel: no other
+// window, such as the frame mutter keeps a moment after a message box
+// closes, lies over it.
+inline bool panelOnTopAt(e2e::Screen& screen, HWND panel, int id)
+{
+    Display* display = screen.display();
+    const POINT at = screen.controlCentre(panel, id);
+    const Window root = DefaultRootWindow(display);
+    Window top = 0;
+    int x = 0, y = 0;
+    if (!XTranslateCoordinates(display, root, root, at.x, at.y, &x, &y, &top) || !top)
+        return false;
+    // The panel is that top-level window or inside it (mutter's frame).
+    x11::ErrorTrap trap(display);
+    for (Window window = panel; window && window != root;) {
+        if (window == top)
+            return true;
+        Window rootOut = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, window, &rootOut, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        window = parent;
+    }
+    return false;
+}
+
 // A message box of the program, captioned with its name, that shows.
 inline HWND messageBox(e2e::Screen& screen)
 {

@@ -109,6 +109,7 @@ private:
         const fs::path file = folder / "bus.conf";
         std::ofstream(file) << "<busconfig><type>session</type><listen>unix:path=" << socket_.string()
                             << "</listen><policy context=\"default\"><allow send_destination=\"*\"/>"
+                               "<allow receive_sender=\"*\"/>"
                                "<allow own=\"*\"/></policy></busconfig>\n";
         return file;
     }
@@ -245,6 +246,7 @@ TEST_F(WaylandPanel, ARefusedDialogTellsTheUserLeavesNoFileAndTheNextStartAsksAg
     ASSERT_TRUE(trelvik->running());
 
     // The next Start asks again, and the user shares the screen this time.
+    ASSERT_TRUE(pollUntil([&] { return panelOnTopAt(screen, panel, IDC_START); }));
     screen.clickControl(panel, IDC_START);
     const fs::path file = waitForAviFile(folder);
     ASSERT_FALSE(file.empty()) << trelvik->output();
@@ -279,6 +281,9 @@ TEST_F(WaylandPanel, APortalThatFailsOrIsMissingEndsTheProgramWithCode1AndNoFile
         BusWithoutPortal bus(busFolder);
         ASSERT_TRUE(bus.ready());
         ASSERT_NO_FATAL_FAILURE(start("no-portal", bus.address()));
+        // Without a portal there are no global shortcuts either: the
+        // hotkeys' notice comes first, at start-up.
+        ASSERT_TRUE(answerMessageBox()) << trelvik->output();
         screen.clickControl(panel, IDC_START);
         EXPECT_TRUE(answerMessageBox()) << trelvik->output();
         EXPECT_EQ(trelvik->waitForExit(), 1);
