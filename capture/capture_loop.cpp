@@ -3,6 +3,7 @@
 #include "capture/frame_geometry.h"
 #include "capture/frame_pacing.h"
 #include "capture/screen_grabber.h"
+#include "capture/share_ended.h"
 #include "capture/video_stream.h"
 #include "capture/write_failure.h"
 #include "platform/framework/clock.h"
@@ -66,6 +67,7 @@ void runCaptureLoop()
         if (due.sleepMs != 0)
             platform::Sleep(due.sleepMs);
         grabFrame(frameSlot);
+        checkShareEnded();
         waitForWriter();
         job = FrameJob{due.frameNumber, frameSlot};
         lastFrameNumber = due.frameNumber;

@@ -6,7 +6,9 @@
 #include "capture/monitor_pixels.h"
 #include "capture/output_file_name.h"
 #include "capture/record_video.h"
+#include "capture/panel_stop.h"
 #include "capture/recording_failure.h"
+#include "capture/share_ended.h"
 #include "capture/wayland_monitor.h"
 #include "capture/write_failure.h"
 #include "capture/write_failure_message.h"
@@ -99,9 +101,7 @@ void putCaptionsBack()
 // recording icon must not go on while the message says nothing records.
 void endUnrecorded()
 {
-    if (!platform::PostMessageA(recordingState.dialogWindow, WM_COMMAND,
-                                MAKEWPARAM(IDC_STOP, BN_CLICKED), 0))
-        recordingState.stopRequested.store(1, std::memory_order_release); // no panel
+    pressStopOnPanel();
     while (recordingState.stopRequested.load(std::memory_order_acquire) == 0)
         platform::Sleep(10);
     putCaptionsBack();
@@ -194,6 +194,7 @@ UINT recordingThread(LPVOID)
         failRecording(decodeText("xebvsgegmsmtrzpqntabamafhoafzitxjhstcfntufqedckrthzbxqocaiscuajfvvpfpfaltrnocwtlngnmtkwldkialkkijlfftyhuwxzcqjvxchdvxfftcvjrfvpmatvw", 0x3A71));
 
     resetWriteRecord();
+    resetShareEnded();
     const bool withSound = recordingState.recordAudio != 0;
     if (withSound)
         startAudioCapture();
@@ -218,6 +219,8 @@ UINT recordingThread(LPVOID)
         const std::uint32_t seconds =
             frameTimeMs(framesWritten(), recordingState.framesPerSecond) / 1000;
         platform::AfxMessageBox(writeFailureMessage(fileName, failure, errorNumber, seconds).c_str(), MB_OK, 0);
+    } else if (shareEnded()) {
+        platform::AfxMessageBox(shareEndedMessage(fileName).c_str(), MB_OK, 0);
     }
     threadActive.store(false, std::memory_order_release);
     return 0;

@@ -4,7 +4,16 @@
 #include "platform/framework/module_loader.h"
 #include "text/configuration_texts.h"
 
+#include <atomic>
 #include <cstdio>
+
+namespace {
+
+// The screen module's ScreenCastEnded, once a monitor was granted; the
+// module stays loaded.
+std::atomic<ddraw::ScreenCastEndedFn> shareEndedQuery{nullptr};
+
+} // namespace
 
 MonitorGrant grantWaylandMonitor(bool withCursor, RECT& monitor)
 {
@@ -21,7 +30,17 @@ MonitorGrant grantWaylandMonitor(bool withCursor, RECT& monitor)
         return MonitorGrant::Failed;
     }
     const HRESULT result = begin(withCursor ? TRUE : FALSE, &monitor);
-    if (result == ddraw::DD_OK)
+    if (result == ddraw::DD_OK) {
+        shareEndedQuery.store(reinterpret_cast<ddraw::ScreenCastEndedFn>(
+                                  platform::GetProcAddress(library, "ScreenCastEnded")),
+                              std::memory_order_release);
         return MonitorGrant::Granted;
+    }
     return result == ddraw::SCREENCAST_REFUSED ? MonitorGrant::Refused : MonitorGrant::Failed;
+}
+
+bool waylandShareEnded()
+{
+    const ddraw::ScreenCastEndedFn ended = shareEndedQuery.load(std::memory_order_acquire);
+    return ended && ended() != FALSE;
 }

@@ -13,3 +13,8 @@ enum class MonitorGrant { Granted, Refused, Failed };
 // desktop with the size of its pictures in pixels (more than its size in X
 // coordinates on a scaled monitor).
 MonitorGrant grantWaylandMonitor(bool withCursor, RECT& monitor);
+
+// Whether the desktop has stopped sharing the granted monitor (the user
+// ended the share from the desktop, or the compositor dropped the monitor)
+// while it is recorded. False on an X session and before a grant.
+bool waylandShareEnded();

@@ -1,9 +1,7 @@
 #include "capture/write_failure.h"
 
-#include "shared/resource_ids.h"
-#include "shared/recording_state.h"
+#include "capture/panel_stop.h"
 #include "platform/avifile/avifile.h"
-#include "platform/framework/window_calls.h"
 
 #include <atomic>
 
@@ -32,11 +30,7 @@ void noteWriteFailure(HRESULT result)
     HRESULT none = avifile::AVIERR_OK;
     if (!firstFailure.compare_exchange_strong(none, result, std::memory_order_acq_rel))
         return;
-    // The panel does what its Stop button does: the captions, the timer, the
-    // frame and the tray icon follow, and stopRequested ends the loop.
-    if (!platform::PostMessageA(recordingState.dialogWindow, WM_COMMAND,
-                                MAKEWPARAM(IDC_STOP, BN_CLICKED), 0))
-        recordingState.stopRequested.store(1, std::memory_order_release);
+    pressStopOnPanel();
 }
 
 HRESULT writeFailure()

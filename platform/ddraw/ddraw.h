@@ -7,7 +7,8 @@
 //
 // The module is a shared library loaded at run time; it exports
 // DirectDrawCreate (see DirectDrawCreateFn) and, for Wayland sessions,
-// ScreenCastBegin (see ScreenCastBeginFn).
+// ScreenCastBegin and ScreenCastEnded (see ScreenCastBeginFn and
+// ScreenCastEndedFn).
 #pragma once
 
 #include "platform/ddraw/device_context.h"
@@ -142,5 +143,12 @@ using DirectDrawCreateFn = HRESULT (*)(void* guid, IDirectDraw** directDraw, voi
 // cursor). DD_OK, SCREENCAST_REFUSED when the user said no, or another error.
 using ScreenCastBeginFn = HRESULT (*)(BOOL withCursor, RECT* monitor);
 constexpr HRESULT SCREENCAST_REFUSED = static_cast<HRESULT>(0x800704C7u); // ERROR_CANCELLED
+
+// After a successful ScreenCastBegin: TRUE once the desktop has ended the
+// monitor's stream (the user stopped sharing, or the compositor dropped the
+// monitor); the primary surface then keeps the last picture. FALSE while
+// the stream goes on or when no monitor is shared. Cheap enough to ask
+// every frame, from any thread.
+using ScreenCastEndedFn = BOOL (*)();
 
 } // namespace ddraw

@@ -26,3 +26,9 @@ ScreenCastBegin(BOOL withCursor, RECT* monitor)
         return DDERR_INVALIDPARAMS;
     return screenCastSession().begin(withCursor != FALSE, *monitor);
 }
+
+// See ScreenCastEndedFn.
+extern "C" __attribute__((visibility("default"))) BOOL ScreenCastEnded()
+{
+    return ddraw::screenCastSession().ended() ? TRUE : FALSE;
+}

@@ -25,6 +25,11 @@ public:
 
     bool active() const { return active_; }
 
+    // Whether the desktop ended the stream of the monitor being recorded:
+    // the portal closed the session or the PipeWire stream ended, whichever
+    // comes first. The newest picture stays until end.
+    bool ended() const { return active_ && (frames_.ended() || portal_.closed()); }
+
     // Copies sourceRect (the monitor's pixels counted from its place on the
     // desktop, see begin; the whole monitor when null) of the newest
     // picture to rows pitch bytes apart; width x height is the

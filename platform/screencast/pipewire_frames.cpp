@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace screencast {
@@ -28,9 +29,30 @@ void onStreamProcess(void* data)
     static_cast<PipeWireFrames*>(data)->onFrame();
 }
 
+// A stream connected by us goes back to unconnected, or to the error state,
+// only when the other side ends it; our own stop removes the listener first.
+void onStreamStateChanged(void* data, pw_stream_state, pw_stream_state state, const char*)
+{
+    if (state == PW_STREAM_STATE_UNCONNECTED || state == PW_STREAM_STATE_ERROR)
+        static_cast<PipeWireFrames*>(data)->onEnded();
+}
+
+void onRegistryGlobalRemove(void* data, uint32_t id)
+{
+    static_cast<PipeWireFrames*>(data)->onNodeRemoved(id);
+}
+
+const pw_registry_events kRegistryEvents = [] {
+    pw_registry_events events{};
+    events.version = PW_VERSION_REGISTRY_EVENTS;
+    events.global_remove = onRegistryGlobalRemove;
+    return events;
+}();
+
 const pw_stream_events kStreamEvents = [] {
     pw_stream_events events{};
     events.version = PW_VERSION_STREAM_EVENTS;
+    events.state_changed = onStreamStateChanged;
     events.param_changed = onStreamParamChanged;
     events.process = onStreamProcess;
     return events;
@@ -115,6 +137,7 @@ bool PipeWireFrames::start(int fd, std::uint32_t node, int maxRate, bool withCur
         haveFrame_ = false;
     }
     frames_.store(0, std::memory_order_release);
+    ended_.store(false, std::memory_order_release);
     {
         std::lock_guard lock(cursorMutex_);
         cursor_.visible = false;
@@ -149,6 +172,12 @@ bool PipeWireFrames::start(int fd, std::uint32_t node, int maxRate, bool withCur
         stop();
         return false;
     }
+    // The monitor's node goes away when the compositor stops sharing it; our
+    // stream then only pauses.
+    node_ = node;
+    registry_ = pw_core_get_registry(core_, PW_VERSION_REGISTRY, 0);
+    if (registry_)
+        pw_registry_add_listener(registry_, &registryListener_, &kRegistryEvents, this);
     stream_ = pw_stream_new(core_, "trelvik",
                             pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,
                                               "Capture", PW_KEY_MEDIA_ROLE, "Screen", nullptr));
@@ -184,6 +213,10 @@ void PipeWireFrames::stop()
         spa_hook_remove(&listener_);
         pw_stream_destroy(stream_);
     }
+    if (registry_) {
+        spa_hook_remove(&registryListener_);
+        pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry_));
+    }
     if (core_)
         pw_core_disconnect(core_);
     if (context_)
@@ -191,6 +224,7 @@ void PipeWireFrames::stop()
     if (loop_)
         pw_thread_loop_destroy(loop_);
     stream_ = nullptr;
+    registry_ = nullptr;
     core_ = nullptr;
     context_ = nullptr;
     loop_ = nullptr;
@@ -230,6 +264,18 @@ void PipeWireFrames::onFormat(const spa_pod* format)
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
     const spa_pod* params[] = {bufferTypes(&builder), withCursor_ ? cursorMeta(&builder) : nullptr};
     pw_stream_update_params(stream_, params, withCursor_ ? 2 : 1);
+}
+
+void PipeWireFrames::onNodeRemoved(std::uint32_t node)
+{
+    if (node == node_)
+        onEnded();
+}
+
+void PipeWireFrames::onEnded()
+{
+    if (!ended_.exchange(true, std::memory_order_acq_rel))
+        std::fprintf(stderr, "screen: the PipeWire stream of the monitor ended\n");
 }
 
 void PipeWireFrames::takeCursor(const spa_buffer& buffer)

@@ -19,6 +19,7 @@ struct pw_thread_loop;
 struct pw_context;
 struct pw_core;
 struct pw_stream;
+struct pw_registry;
 struct spa_pod;
 struct spa_buffer;
 struct spa_data;
@@ -44,6 +45,11 @@ public:
     // Frames received so far.
     std::uint64_t framesReceived() const { return frames_.load(std::memory_order_acquire); }
 
+    // Whether the stream ended from the other side since start: the node
+    // went away (the compositor stopped sharing it), or the stream was
+    // disconnected or failed (the connection broke). The last frame stays.
+    bool ended() const { return ended_.load(std::memory_order_acquire); }
+
     // The negotiated picture size; 0 before the first format.
     int width() const;
     int height() const;
@@ -67,6 +73,8 @@ public:
     // Called on PipeWire's thread.
     void onFormat(const spa_pod* format);
     void onFrame();
+    void onNodeRemoved(std::uint32_t node);
+    void onEnded();
 
 private:
     void takeCursor(const spa_buffer& buffer);
@@ -75,6 +83,9 @@ private:
     pw_thread_loop* loop_ = nullptr;
     pw_context* context_ = nullptr;
     pw_core* core_ = nullptr;
+    pw_registry* registry_ = nullptr;
+    spa_hook registryListener_{};
+    std::uint32_t node_ = 0;
     pw_stream* stream_ = nullptr;
     spa_hook listener_{};
 
@@ -84,6 +95,7 @@ private:
     int height_ = 0;
     bool haveFrame_ = false;
     std::atomic<std::uint64_t> frames_{0};
+    std::atomic<bool> ended_{false};
 
     bool withCursor_ = false;
     mutable std::mutex cursorMutex_;

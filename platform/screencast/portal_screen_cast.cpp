@@ -100,6 +100,7 @@ Grant PortalScreenCast::start(bool withCursor, std::string& restoreToken, Monito
 
     if (!portal::createSession(bus_, requests_, kScreenCast, session_, error))
         return Grant::Failed;
+    closedWatch_.start(bus_, session_);
 
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
@@ -174,6 +175,7 @@ Grant PortalScreenCast::start(bool withCursor, std::string& restoreToken, Monito
 
 void PortalScreenCast::close()
 {
+    closedWatch_.stop();
     portal::closeSession(bus_, session_);
     session_.clear();
 }

@@ -6,6 +6,8 @@
 // GLib main loop of its own: replies are awaited on a private main context.
 #pragma once
 
+#include "platform/screencast/session_closed_watch.h"
+
 #include <cstdint>
 #include <string>
 
@@ -43,12 +45,17 @@ public:
     // Ends the session: the compositor stops sending. Idempotent.
     void close();
 
+    // Whether the portal closed the session granted by the last start (the
+    // desktop stopped sharing the monitor).
+    bool closed() const { return closedWatch_.closed(); }
+
 private:
     // Kept for the whole run: the portal remembers a grant "while the
     // program runs" by its bus connection.
     GDBusConnection* bus_ = nullptr;
     std::string session_;
     unsigned requests_ = 0;
+    SessionClosedWatch closedWatch_;
 };
 
 } // namespace screencast

@@ -29,6 +29,9 @@ Tests steer it through files in the folder given as the first argument:
 The test activates a shortcut with the Activate(s shortcut_id) method of the
 test-only interface org.trelvik.Test on the backend's name and path: the
 backend sends Activated and then Deactivated for the session that bound it.
+StopSharing() of that interface does what the desktop does when the user
+stops sharing the screen: it stops mutter's screen-cast of every started
+portal session and sends Closed on the session, which then is gone.
 """
 import os
 import sys
@@ -117,6 +120,7 @@ IFACES = Gio.DBusNodeInfo.new_for_xml("""
     <method name="Activate">
       <arg type="s" name="shortcut_id" direction="in"/>
     </method>
+    <method name="StopSharing"/>
   </interface>
   <interface name="org.freedesktop.impl.portal.Session">
     <method name="Close"/>
@@ -228,10 +232,18 @@ def close_session(path):
         bus.unregister_object(s["registration"])
 
 
+def stop_sharing():
+    """The user's "stop sharing" on the desktop, for each started screen-cast."""
+    for path in [p for p, s in sessions.items() if s.get("mutter")]:
+        close_session(path)
+        bus.emit_signal(None, path, "org.freedesktop.impl.portal.Session", "Closed", None)
 def on_call(conn, sender, path, iface, method, params, invocation):
     args = params.unpack()
     if iface == GLOBAL_SHORTCUTS:
         on_shortcuts_call(method, args, invocation)
+    elif iface == "org.trelvik.Test" and method == "StopSharing":
+        stop_sharing()
+        invocation.return_value(None)
     elif iface == "org.trelvik.Test":
         activate(args[0])
         invocation.return_value(None)

@@ -2,10 +2,12 @@
 // when the loop sleeps, grabs or waits for a writer, writer threads that
 // finish when the fake time says so, and a video stream that records what it is given. Built with
 // the loop's own source and these stand-ins in place of the clock, the
-// thread start, the grabber, the AVI library and the sound's picture times.
+// thread start, the grabber, the AVI library, the sound's picture times and
+// the check for a shared screen that ended.
 #include "capture/capture_loop.h"
 #include "capture/frame_geometry.h"
 #include "capture/screen_grabber.h"
+#include "capture/share_ended.h"
 #include "capture/video_stream.h"
 #include "capture/write_failure.h"
 #include "platform/framework/clock.h"
@@ -301,6 +303,9 @@ HRESULT avifile::AVIStreamWrite(PAVISTREAM, LONG start, LONG samples, const void
     world.writes.push_back(Write{start, samples, slot, bufferSize, flags});
     return world.writes.size() > world.failFromWrite ? avifile::AVIERR_FILEWRITE : avifile::AVIERR_OK;
 }
+
+// The shared screen never ends here; the Wayland tests meet that end.
+void checkShareEnded() {}
 
 void noteFrameWritten(std::int32_t frameNumber)
 {

@@ -1,7 +1,8 @@
 // Trelvik's panel on a headless Wayland desktop as a user meets it: its tray
 // icon in a tray of KDE's kind (a StatusNotifierWatcher that the test runs,
 // status_notifier_watcher.py), read and pressed over D-Bus as the tray does;
-// the screen-sharing dialog refused; the portal failing or missing.
+// the screen-sharing dialog refused; the portal failing or missing; the
+// desktop stopping the share in the middle of a recording.
 // GoogleTest comes before Xlib, whose None and Bool macros it would trip over.
 #include <gtest/gtest.h>
 
@@ -258,6 +259,59 @@ TEST_F(WaylandPanel, ARefusedDialogTellsTheUserLeavesNoFileAndTheNextStartAsksAg
                          "-of csv=p=0:s=x '" + file.string() + "'"),
               std::to_string(kMonitorWidth) + "x" + std::to_string(kMonitorHeight) + "\n");
     EXPECT_EQ(aviFiles(folder).size(), 1u);
+}
+
+// What the desktop does when the user stops sharing the screen from its own
+// indicator: the test backend stops mutter's screen-cast and closes the
+// portal session.
+void stopSharing()
+{
+    runCommand("dbus-send --session --print-reply --dest=org.freedesktop.impl.portal.desktop.trelviktest "
+               "/org/freedesktop/portal/desktop org.trelvik.Test.StopSharing");
+}
+
+double secondsIn(const fs::path& file)
+{
+    return std::atof(runCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" +
+                                file.string() + "'").c_str());
+}
+
+TEST_F(WaylandPanel, TheDesktopStoppingTheShareEndsTheRecordingAsStopAndTellsTheUserOnceTheFileIsComplete)
+{
+    ASSERT_NO_FATAL_FAILURE(start("share-stopped"));
+    const Item item = trayItem();
+    const auto started = std::chrono::steady_clock::now();
+    screen.clickControl(panel, IDC_START);
+    const fs::path file = waitForAviFile(folder);
+    ASSERT_FALSE(file.empty()) << trelvik->output();
+    // About two seconds at the panel's 15 pictures a second.
+    ASSERT_TRUE(waitForChunks(file, 0, 30));
+    stopSharing();
+    const std::chrono::duration<double> sharedFor = std::chrono::steady_clock::now() - started;
+
+    ASSERT_TRUE(answerMessageBox([&] {
+        EXPECT_TRUE(showsImage(item, idleImage)) << "the panel is idle when the user reads why";
+        // The box shows once the file is complete: it plays to its end, and
+        // holds what was recorded until the share ended, not the time the
+        // box waits for the user.
+        EXPECT_EQ(runCommand("ffmpeg -v error -i '" + file.string() + "' -f null - 2>&1"), "");
+        EXPECT_GE(secondsIn(file), 1.5);
+        EXPECT_LE(secondsIn(file), sharedFor.count() + 1.0);
+    })) << "no message box tells the user\n" << trelvik->output();
+    ASSERT_TRUE(pollUntil([&] { return !trelvik->recording(); })) << "the recording thread ends";
+    EXPECT_EQ(aviFiles(folder).size(), 1u);
+
+    // The next Start asks the portal for a new session, which records.
+    ASSERT_TRUE(pollUntil([&] { return panelOnTopAt(screen, panel, IDC_START); }));
+    screen.clickControl(panel, IDC_START);
+    const fs::path next = waitForAviFile(folder, 2);
+    ASSERT_FALSE(next.empty()) << trelvik->output();
+    ASSERT_TRUE(waitForChunks(next, 0, 15)) << trelvik->output();
+    EXPECT_TRUE(showsImage(item, recordingImage));
+    screen.clickControl(panel, IDC_STOP);
+    ASSERT_TRUE(pollUntil([&] { return !trelvik->recording(); }));
+    EXPECT_EQ(runCommand("ffmpeg -v error -i '" + next.string() + "' -f null - 2>&1"), "");
+    EXPECT_GT(secondsIn(next), 0.9);
 }
 
 // A portal that cannot share the screen ends the program as any recording

@@ -1,0 +1,38 @@
+#include "capture/share_ended.h"
+
+#include "capture/panel_stop.h"
+#include "capture/wayland_monitor.h"
+#include "text/decode_text.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<bool> ended{false};
+
+} // namespace
+
+void resetShareEnded()
+{
+    ended.store(false, std::memory_order_release);
+}
+
+void checkShareEnded()
+{
+    if (ended.load(std::memory_order_acquire) || !waylandShareEnded())
+        return;
+    ended.store(true, std::memory_order_release);
+    pressStopOnPanel();
+}
+
+bool shareEnded()
+{
+    return ended.load(std::memory_order_acquire);
+}
+
+std::string shareEndedMessage(const std::string& fileName)
+{
+    return decodeText("ajslqpslhozyuvzqyficexhnncyjgnuwsvmblqtlohmicnhjrinelixtyebpejilssgnlobsgcrpmyykvuperzvusxanpnxbxuzslzfdmpqvyofpobks", 0x6D29) +
+           fileName +
+           decodeText("uksrnjejckhmsgsjjlhdpmiagldbpznbmsqziwbcdqxmqtxsihofyadgituyculjgjnqpcrtqghmflnzsjihgxwctputieukancrkiemwzoyoizfgrwq", 0xB4E7);
+}
