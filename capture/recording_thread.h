@@ -4,7 +4,9 @@
 // video part until Stop, waits for the sound to finish, completes the file
 // and puts the panel's button captions back. A write that fails ends the
 // recording as Stop does; the file is completed up to its last good write
-// and a message tells which file, why, and how much it holds.
+// and a message tells which file, why, and how much it holds. A desktop that
+// stops sharing the screen (Wayland) ends the recording as Stop does too;
+// once the file is complete a message says so and names it.
 #pragma once
 
 #include "platform/framework/win_types.h"
