@@ -279,13 +279,15 @@ double secondsIn(const fs::path& file)
 TEST_F(WaylandPanel, TheDesktopStoppingTheShareEndsTheRecordingAsStopAndTellsTheUserOnceTheFileIsComplete)
 {
     ASSERT_NO_FATAL_FAILURE(start("share-stopped"));
+    screen.clickControl(panel, IDC_RECORD_SOUND); // with sound this time
     const Item item = trayItem();
     const auto started = std::chrono::steady_clock::now();
     screen.clickControl(panel, IDC_START);
     const fs::path file = waitForAviFile(folder);
     ASSERT_FALSE(file.empty()) << trelvik->output();
-    // About two seconds at the panel's 15 pictures a second.
-    ASSERT_TRUE(waitForChunks(file, 0, 30));
+    // About two seconds at the panel's 15 pictures a second; stream 0 is
+    // the sound, stream 1 the picture.
+    ASSERT_TRUE(waitForChunks(file, 1, 30));
     stopSharing();
     const std::chrono::duration<double> sharedFor = std::chrono::steady_clock::now() - started;
 
@@ -297,6 +299,12 @@ TEST_F(WaylandPanel, TheDesktopStoppingTheShareEndsTheRecordingAsStopAndTellsThe
         EXPECT_EQ(runCommand("ffmpeg -v error -i '" + file.string() + "' -f null - 2>&1"), "");
         EXPECT_GE(secondsIn(file), 1.5);
         EXPECT_LE(secondsIn(file), sharedFor.count() + 1.0);
+        // The sound runs to the end of the pictures, as at Stop: decoded
+        // to 8000 samples a second of 2 bytes.
+        const double soundSeconds =
+            runCommand("ffmpeg -v error -i '" + file.string() + "' -map 0:a:0 -f s16le -ac 1 -ar 8000 -")
+                .size() / 16000.0;
+        EXPECT_NEAR(soundSeconds, secondsIn(file), 0.2);
     })) << "no message box tells the user\n" << trelvik->output();
     ASSERT_TRUE(pollUntil([&] { return !trelvik->recording(); })) << "the recording thread ends";
     EXPECT_EQ(aviFiles(folder).size(), 1u);
@@ -306,7 +314,7 @@ TEST_F(WaylandPanel, TheDesktopStoppingTheShareEndsTheRecordingAsStopAndTellsThe
     screen.clickControl(panel, IDC_START);
     const fs::path next = waitForAviFile(folder, 2);
     ASSERT_FALSE(next.empty()) << trelvik->output();
-    ASSERT_TRUE(waitForChunks(next, 0, 15)) << trelvik->output();
+    ASSERT_TRUE(waitForChunks(next, 1, 15)) << trelvik->output();
     EXPECT_TRUE(showsImage(item, recordingImage));
     screen.clickControl(panel, IDC_STOP);
     ASSERT_TRUE(pollUntil([&] { return !trelvik->recording(); }));
