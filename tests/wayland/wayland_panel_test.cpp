@@ -346,6 +346,7 @@ TEST_F(WaylandPanel, APortalThatFailsOrIsMissingEndsTheProgramWithCode1AndNoFile
         // Without a portal there are no global shortcuts either: the
         // hotkeys' notice comes first, at start-up.
         ASSERT_TRUE(answerMessageBox()) << trelvik->output();
+        ASSERT_TRUE(pollUntil([&] { return panelOnTopAt(screen, panel, IDC_START); }));
         screen.clickControl(panel, IDC_START);
         EXPECT_TRUE(answerMessageBox()) << trelvik->output();
         EXPECT_EQ(trelvik->waitForExit(), 1);
