@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what Trelvik needs to build, run and test on Debian 12, and only
+# Installs what Trelvik needs to build, run and test on Debian 12 or 13, and only
 # what is missing. Safe to run again.
 # While another apt or dpkg holds its lock, the script waits for it (up to
 # SETUP_LOCK_WAIT seconds, 900 unless set) instead of failing at once.

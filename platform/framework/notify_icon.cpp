@@ -64,8 +64,10 @@ private:
 
 NotifyIcon* findIcon(QWidget* owner, UINT id)
 {
-    for (NotifyIcon* icon : owner->findChildren<NotifyIcon*>(Qt::FindDirectChildrenOnly))
-        if (icon->id() == id)
+    // NotifyIcon has no meta-object of its own (no Q_OBJECT), so qobject_cast
+    // cannot tell it from another QSystemTrayIcon: the C++ type says.
+    for (QSystemTrayIcon* child : owner->findChildren<QSystemTrayIcon*>(Qt::FindDirectChildrenOnly))
+        if (auto* icon = dynamic_cast<NotifyIcon*>(child); icon && icon->id() == id)
             return icon;
     return nullptr;
 }

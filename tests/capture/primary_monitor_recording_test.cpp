@@ -10,6 +10,8 @@
 #include "tests/capture/recording_session.h"
 #include "tests/capture/run_command.h"
 
+#include <regex>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -27,9 +29,21 @@ protected:
         unsetenv("WAYLAND_DISPLAY");
     }
 
-    static void makePrimary(const char* output)
+    // Makes the monitor whose top left corner lies at (x, y) the primary one.
+    // It is found by where it lies: XWayland names its outputs after the
+    // compositor (XWAYLAND0 under mutter 43, Meta-0 under mutter 48).
+    static void makePrimaryAt(int x, int y)
     {
-        ASSERT_EQ(std::system((std::string("xrandr --output ") + output + " --primary").c_str()), 0);
+        const std::string outputs = runCommand("xrandr --query");
+        const std::regex connected(R"(^(\S+) connected (primary )?\d+x\d+\+(\d+)\+(\d+))");
+        std::istringstream lines(outputs);
+        std::string line, name;
+        std::smatch match;
+        while (std::getline(lines, line))
+            if (std::regex_search(line, match, connected) && std::stoi(match[3]) == x && std::stoi(match[4]) == y)
+                name = match[1];
+        ASSERT_FALSE(name.empty()) << "no output at " << x << "," << y << " in:\n" << outputs;
+        ASSERT_EQ(std::system(("xrandr --output '" + name + "' --primary").c_str()), 0);
     }
 
     static void expectMode(DWORD width, DWORD height, LONG x, LONG y)
@@ -60,13 +74,13 @@ protected:
 
 TEST_F(PrimaryMonitorRecordingTest, FullScreenIsThePrimaryMonitorEitherWay)
 {
-    makePrimary("XWAYLAND0");
+    ASSERT_NO_FATAL_FAILURE(makePrimaryAt(0, 0));
     expectMode(1920, 1080, 0, 0);
     EXPECT_EQ(recordBriefly(), "1920x1080\n");
     EXPECT_EQ(recordingState.captureLeft, 0);
     EXPECT_EQ(recordingState.captureTop, 0);
 
-    makePrimary("XWAYLAND1");
+    ASSERT_NO_FATAL_FAILURE(makePrimaryAt(1920, 0));
     expectMode(1280, 720, 1920, 0);
     EXPECT_EQ(recordBriefly(), "1280x720\n");
     EXPECT_EQ(recordingState.captureLeft, 1920);

@@ -1,6 +1,6 @@
 // The dialog framework on a display: dialogs from templates, the message
-// map, the standard keys and the close box, control messages, and the window
-// calls, timers and message boxes from other threads.
+// map, the standard keys and the close box, control messages, tray icons,
+// and the window calls, timers and message boxes from other threads.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QThread>
 #include <QTimer>
 
@@ -17,6 +18,7 @@
 
 #include "platform/framework/dialog.h"
 #include "platform/framework/message_box.h"
+#include "platform/framework/notify_icon.h"
 #include "platform/framework/timers.h"
 #include "platform/framework/ui_thread.h"
 #include "platform/framework/win_app.h"
@@ -28,6 +30,7 @@
 #include "framework_x11_probe.h"
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -276,6 +279,44 @@ TEST(Dialog, ControlMessages)
         dialog.SendDlgItemMessage(IDC_BOX, BM_SETCHECK, BST_CHECKED, 0);
         EXPECT_EQ(dialog.SendDlgItemMessage(IDC_BOX, BM_GETCHECK, 0, 0), BST_CHECKED);
         EXPECT_TRUE(dialog.item<QCheckBox>(IDC_BOX)->isChecked());
+        dialog.EndDialog(IDOK);
+    });
+}
+
+// A tray icon of the window is found by its id among the window's
+// children, and only our own icons count: a QSystemTrayIcon that something
+// else put on the window is neither changed nor deleted.
+TEST(NotifyIcons, IdsNameOnlyOurIconsOfTheWindow)
+{
+    ProbeDialog dialog;
+    runWhileOpen(dialog, [&] {
+        auto* foreign = new QSystemTrayIcon(dialog.widget());
+        foreign->setToolTip("foreign");
+        NOTIFYICONDATAA data{};
+        data.cbSize = sizeof data;
+        data.hWnd = dialog.GetSafeHwnd();
+        data.uFlags = NIF_TIP;
+        auto call = [&](DWORD action, UINT id, const char* tip) {
+            data.uID = id;
+            std::snprintf(data.szTip, sizeof data.szTip, "%s", tip);
+            return Shell_NotifyIconA(action, &data);
+        };
+        for (UINT id : {0u, 1u}) {
+            SCOPED_TRACE(id);
+            EXPECT_FALSE(call(NIM_MODIFY, id, "changed")) << "no icon of ours yet";
+            EXPECT_FALSE(call(NIM_DELETE, id, ""));
+        }
+        call(NIM_ADD, 1, "ours");
+        EXPECT_FALSE(call(NIM_ADD, 1, "again")) << "the id is taken";
+        EXPECT_TRUE(call(NIM_MODIFY, 1, "changed"));
+        QStringList tips;
+        for (QSystemTrayIcon* icon : dialog.widget()->findChildren<QSystemTrayIcon*>())
+            tips << icon->toolTip();
+        tips.sort();
+        EXPECT_EQ(tips, QStringList({"changed", "foreign"}));
+        EXPECT_TRUE(call(NIM_DELETE, 1, ""));
+        EXPECT_FALSE(call(NIM_DELETE, 1, ""));
+        EXPECT_EQ(dialog.widget()->findChildren<QSystemTrayIcon*>(), QList<QSystemTrayIcon*>{foreign});
         dialog.EndDialog(IDOK);
     });
 }

@@ -1,5 +1,7 @@
 #include "screen_probe.h"
 
+#include <algorithm>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -69,20 +71,24 @@ std::uint32_t pixelAt(int x, int y)
     return pixel;
 }
 
-std::string cursorName()
+CursorInk cursorInk()
 {
     Connection c;
     XFixesCursorImage* image = XFixesGetCursorImage(c.display);
     if (!image)
         return {};
-    std::string name;
-    if (image->atom) {
-        char* atomName = XGetAtomName(c.display, image->atom);
-        name = atomName;
-        XFree(atomName);
-    }
+    int left = image->width, right = -1, top = image->height, bottom = -1;
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x)
+            // ARGB, one pixel to an unsigned long.
+            if ((image->pixels[y * image->width + x] >> 24) & 0xff) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
     XFree(image);
-    return name;
+    return right < 0 ? CursorInk{} : CursorInk{right - left + 1, bottom - top + 1};
 }
 
 RECT serverRect(HWND window)

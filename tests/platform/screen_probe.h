@@ -40,9 +40,15 @@ bool pointerFree();
 // 0xRRGGBB of a screen pixel (depth 24).
 std::uint32_t pixelAt(int x, int y);
 
-// The name of the cursor the pointer shows now ("size_hor", "size_ver" from
-// a cursor theme), empty for an unnamed one.
-std::string cursorName();
+// The size of what the cursor the pointer shows now draws: the box around
+// its pixels that are not transparent; 0x0 when it cannot be read. A cursor
+// is told by its shape, not its name: the cursor libraries name theirs
+// differently or (libxcb-cursor, under Qt 6.8) not at all.
+struct CursorInk {
+    int width = 0;
+    int height = 0;
+};
+CursorInk cursorInk();
 
 // Where the window lies on the screen, as the server has it.
 RECT serverRect(HWND window);

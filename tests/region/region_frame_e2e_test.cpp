@@ -28,14 +28,22 @@ const std::string frameName = "selectrecwd";
 
 // Rests the pointer on a vertical edge of the frame at (x, y), nudging it a
 // pixel up and down, until it shows the west-east sizing cursor, as a user
-// waits for it before pressing.
+// waits for it before pressing. That cursor is a horizontal double arrow,
+// clearly wider than high (23x17 in Adwaita, shadow included), where the
+// arrow and the north-south one are higher than wide and the diagonal ones
+// about square.
 bool restOnSideEdge(Screen& screen, int x, int y)
 {
     int nudge = 0;
-    return pollUntil([&] {
+    probe::CursorInk ink;
+    const bool sizing = pollUntil([&] {
         screen.movePointer(x, y + (nudge++ & 1));
-        return probe::cursorName() == "size_hor";
+        ink = probe::cursorInk();
+        return ink.height > 0 && ink.width * 4 >= ink.height * 5;
     });
+    if (!sizing)
+        ADD_FAILURE() << "the cursor on the edge draws " << ink.width << "x" << ink.height;
+    return sizing;
 }
 
 // Drags the right edge from its outermost column to x, and lets go there.
