@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: built from the build tree, checked
-# (file list, dependencies, lintian, the desktop entry and AppStream data),
+# (file list, dependencies, lintian, the desktop entry and AppStream data and
+# the ids that tie them to the icon),
 # installed, and the installed `trelvik` started with a fresh home folder on
 # the harness's display: the panel appears, a recording made through it lands
 # in ~/Videos/Trelvik and plays, and a second start brings the first panel to
@@ -47,8 +48,15 @@ sort -k3 >"$work/expected" <<LIST
 -rw-r--r-- root/root ./usr/share/applications/trelvik.desktop
 -rw-r--r-- root/root ./usr/share/doc/trelvik/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/trelvik/copyright
--rw-r--r-- root/root ./usr/share/icons/hicolor/48x48/apps/trelvik.png
--rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/trelvik.svg
+-rw-r--r-- root/root ./usr/share/icons/hicolor/16x16/apps/org.trelvik.Trelvik.png
+-rw-r--r-- root/root ./usr/share/icons/hicolor/22x22/apps/org.trelvik.Trelvik.png
+-rw-r--r-- root/root ./usr/share/icons/hicolor/24x24/apps/org.trelvik.Trelvik.png
+-rw-r--r-- root/root ./usr/share/icons/hicolor/32x32/apps/org.trelvik.Trelvik.png
+-rw-r--r-- root/root ./usr/share/icons/hicolor/48x48/apps/org.trelvik.Trelvik.png
+-rw-r--r-- root/root ./usr/share/icons/hicolor/64x64/apps/org.trelvik.Trelvik.png
+-rw-r--r-- root/root ./usr/share/icons/hicolor/128x128/apps/org.trelvik.Trelvik.png
+-rw-r--r-- root/root ./usr/share/icons/hicolor/256x256/apps/org.trelvik.Trelvik.png
+-rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/org.trelvik.Trelvik.svg
 -rw-r--r-- root/root ./usr/share/man/man1/trelvik.1.gz
 -rw-r--r-- root/root ./usr/share/metainfo/org.trelvik.Trelvik.metainfo.xml
 LIST
@@ -58,10 +66,11 @@ step "dependencies"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 # The packages of the libraries that the program and its two modules link,
-# as dpkg-shlibdeps found them (patterns).
+# as dpkg-shlibdeps found them (patterns). Debian 13 renamed the libraries
+# whose interface holds a time_t (64-bit time): libqt6core6t64, libasound2t64.
 for lib in libc6 'libstdc\+\+6' libqt6core6 libqt6gui6 libqt6widgets6 libx11-6 libxext6 \
            libxfixes3 libasound2 libmp3lame0 'libx264-[0-9]+' 'libyuv[0-9]+'; do
-  grep -Eq "(^|, )$lib( \([^)]+\))?(,|$)" <<<"$depends" || fail "Depends lacks $lib"
+  grep -Eq "(^|, )$lib(t64)?( \([^)]+\))?(,|$)" <<<"$depends" || fail "Depends lacks $lib"
 done
 # All of them met by what is installed here, where Trelvik was built.
 printf 'Source: trelvik\n' >"$work/control"
@@ -78,6 +87,26 @@ step "desktop entry and AppStream data"
 dpkg-deb -x "$deb" "$work/unpacked"
 desktop-file-validate "$work/unpacked/usr/share/applications/trelvik.desktop"
 appstreamcli validate --no-net "$work/unpacked/usr/share/metainfo/org.trelvik.Trelvik.metainfo.xml"
+
+step "the ids match"
+# The AppStream data names the desktop entry, and the entry names the icon,
+# which is there as a drawing and as a picture of its size at every size.
+launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' \
+  "$work/unpacked/usr/share/metainfo/org.trelvik.Trelvik.metainfo.xml")
+entry="$work/unpacked/usr/share/applications/$launchable"
+[ -n "$launchable" ] && [ -f "$entry" ] || fail "the AppStream data launches '$launchable', which is not in the package"
+icon=$(sed -n 's/^Icon=//p' "$entry")
+icons="$work/unpacked/usr/share/icons/hicolor"
+[ -f "$icons/scalable/apps/$icon.svg" ] || fail "no drawing of the icon '$icon'"
+for size in 16 22 24 32 48 64 128 256; do
+  png="$icons/${size}x${size}/apps/$icon.png"
+  [ -f "$png" ] || fail "no ${size}x${size} picture of the icon '$icon'"
+  # A PNG's width and height: the 4-byte numbers at bytes 16 and 20.
+  read -r -a dims <<<"$(od -An -tu1 -j16 -N8 "$png")"
+  width=$(((dims[0] << 24) | (dims[1] << 16) | (dims[2] << 8) | dims[3]))
+  height=$(((dims[4] << 24) | (dims[5] << 16) | (dims[6] << 8) | dims[7]))
+  [ "${width}x${height}" = "${size}x${size}" ] || fail "$png is ${width}x${height}"
+done
 
 installed=0
 remove() {
