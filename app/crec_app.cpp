@@ -12,12 +12,12 @@ CrecApp theApp;
 // panel has closed.
 //
 // The program never ends in the middle of a recording: closing the panel,
-// SIGINT and SIGTERM first stop it as Stop does and wait until its file is
-// complete. After a signal the process ends as that signal ends it.
+// SIGINT, SIGTERM and SIGHUP first stop it as Stop does and wait until its
+// file is complete. After a signal the process ends as that signal ends it.
 BOOL CrecApp::InitInstance()
 {
     platform::onTerminationSignal([](int signalNumber) {
-        finishRecordingBeforeExit();
+        finishRecordingFileBeforeExit();
         platform::endBySignal(signalNumber);
     });
     CrecDlg dlg;

@@ -4,6 +4,7 @@
 #include "app/tray_icon.h"
 #include "capture/elapsed_caption.h"
 #include "capture/recording_thread.h"
+#include "capture/unfinished_recording.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/timers.h"
 #include "platform/framework/ui_thread.h"
@@ -103,4 +104,10 @@ void finishRecordingBeforeExit()
 {
     raiseStopFlag();
     pumpEventsUntil([] { return !recordingThreadActive(); }, 50);
+}
+
+void finishRecordingFileBeforeExit()
+{
+    raiseStopFlag();
+    pumpEventsUntil([] { return !recordingUnfinished(); }, 50);
 }

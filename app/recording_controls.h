@@ -14,3 +14,10 @@ std::int32_t framesPerSecondAt(long position, std::int32_t current);
 // through it). Returns at once while no recording runs. User-interface
 // thread.
 void finishRecordingBeforeExit();
+
+// The same for an end by a signal, which must come soon whatever the
+// recording is doing: returns once no recording's file is unfinished,
+// without waiting for a message that the recording thread shows after
+// completing it. A recording still waiting for the desktop to share the
+// screen gives up at the raised stop flag.
+void finishRecordingFileBeforeExit();

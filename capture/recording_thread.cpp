@@ -9,6 +9,7 @@
 #include "capture/record_video.h"
 #include "capture/recording_failure.h"
 #include "capture/share_ended.h"
+#include "capture/unfinished_recording.h"
 #include "capture/wayland_monitor.h"
 #include "capture/write_failure.h"
 #include "capture/write_failure_message.h"
@@ -95,18 +96,28 @@ void putCaptionsBack()
                               decodeText("teauasgfteaz", 0x91D3).c_str());
 }
 
-// The user did not share the screen: nothing is recorded and no file made.
-// The panel takes a Stop as if pressed, which puts it back to idle, before
-// the user learns that the next Start asks again: the elapsed time and the
-// recording icon must not go on while the message says nothing records.
-void endUnrecorded()
+// The screen was not shared (the user refused, or the desktop failed to):
+// nothing is recorded and no file made. The panel takes a Stop as if
+// pressed, which puts it back to idle, before the user learns why: the
+// elapsed time and the recording icon must not go on while the message says
+// nothing records.
+void endUnrecorded(const std::string& why)
 {
     pressStopOnPanel();
     while (recordingState.stopRequested.load(std::memory_order_acquire) == 0)
         platform::Sleep(10);
     putCaptionsBack();
-    platform::AfxMessageBox(decodeText("vfhktokpqaozrstsxtfcoblmjplwkgqxeblqojngfouyhbgstjfdxttsjcnffrzfwhjtbkrsqovlrsjrgyferiglpvsvzykrhypuuzguzashhmpgaytbwtqehncatzshriceneutshnkhweelqkimmjnwiqzeolusv", 0x4C1B).c_str(),
-                            MB_OK, 0);
+    settleUnfinishedRecording();
+    platform::AfxMessageBox(why.c_str(), MB_OK, 0);
+    threadActive.store(false, std::memory_order_release);
+}
+
+// Stop came (or the program is ending) before the desktop shared the
+// screen: nothing is recorded, and the panel is idle again without a word.
+void endStoppedBeforeShared()
+{
+    putCaptionsBack();
+    settleUnfinishedRecording();
     threadActive.store(false, std::memory_order_release);
 }
 
@@ -126,7 +137,8 @@ MonitorPixels grantedMonitor(const RECT& granted)
 
 // The monitor a full-screen recording covers: on a Wayland session the one
 // the user shares through the desktop's dialog, else the X display's
-// primary monitor. Empty when the user shared none.
+// primary monitor. Empty when none was shared; the recording has then
+// ended here.
 std::optional<MonitorPixels> fullScreenMonitor()
 {
     if (!screencast::runningOnWayland())
@@ -136,10 +148,21 @@ std::optional<MonitorPixels> fullScreenMonitor()
     case MonitorGrant::Granted:
         return grantedMonitor(monitor);
     case MonitorGrant::Refused:
+        endUnrecorded(decodeText("vfhktokpqaozrstsxtfcoblmjplwkgqxeblqojngfouyhbgstjfdxttsjcnffrzfwhjtbkrsqovlrsjrgyferiglpvsvzykrhypuuzguzashhmpgaytbwtqehncatzshriceneutshnkhweelqkimmjnwiqzeolusv", 0x4C1B));
+        return std::nullopt;
+    case MonitorGrant::Stopped:
+        endStoppedBeforeShared();
         return std::nullopt;
     case MonitorGrant::Failed:
+        // The desktop's services may come back (a portal that is started
+        // again): the program stays, and the next Start asks anew.
+        endUnrecorded(decodeText("ccpajqhfjqtlmxwwrhcagfxsrhqrceswvfgmziryekrngocgbflrjlqijthzyjoritcqqtalincskqypjekgsfrbhorumzvpwuquqseqxlhvpfmehtrbpdjpobctiiveqyjbqecxvefxgjglhjcxfzuqqtkgswycfwsxsrljtwrxuhhyrlfxxmkvkiydbmpmqexwydgwdjbmiunazevlbbahjdmhdhwsxcziaabfjn", 0x5D37));
+        return std::nullopt;
+    case MonitorGrant::NoScreenModule:
         break;
     }
+    // The screen cannot be read at all, as when the screen grabber cannot be
+    // set up.
     failRecording(decodeText("wdbryapculmokcgchddzmzqytzaskaqojqhukkyxoclffovrcjeyhffhabvnrkgkrsfxzwfamiugtavjuvccwkupjkavxzgijgwpgeutbnlb", 0x27E5));
 }
 
@@ -177,11 +200,10 @@ void waitForSound()
 UINT recordingThread(LPVOID)
 {
     platform::setThreadName("recording");
+    holdUnfinishedRecording();
     const std::optional<MonitorPixels> monitor = fullScreenMonitor();
-    if (!monitor) {
-        endUnrecorded();
+    if (!monitor)
         return 0;
-    }
     const CaptureRect rect = chooseCaptureRect(*monitor);
     recordingState.captureLeft = rect.left;
     recordingState.captureTop = rect.top;
@@ -212,6 +234,7 @@ UINT recordingThread(LPVOID)
         failure = completed;
     recordingState.aviFile = nullptr;
     AVIFileExit();
+    settleUnfinishedRecording();
 
     putCaptionsBack();
     // The panel is idle again when the user learns why it stopped.

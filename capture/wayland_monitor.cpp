@@ -2,6 +2,7 @@
 
 #include "platform/ddraw/ddraw.h"
 #include "platform/framework/module_loader.h"
+#include "shared/recording_state.h"
 #include "text/configuration_texts.h"
 
 #include <atomic>
@@ -13,6 +14,11 @@ namespace {
 // module stays loaded.
 std::atomic<ddraw::ScreenCastEndedFn> shareEndedQuery{nullptr};
 
+BOOL stopGiven()
+{
+    return recordingState.stopRequested.load(std::memory_order_acquire) != 0 ? TRUE : FALSE;
+}
+
 } // namespace
 
 MonitorGrant grantWaylandMonitor(bool withCursor, RECT& monitor)
@@ -21,22 +27,24 @@ MonitorGrant grantWaylandMonitor(bool withCursor, RECT& monitor)
     if (!library) {
         std::fprintf(stderr, "screen: cannot load %s: %s\n", directDrawLibraryText.c_str(),
                      platform::lastLoadError());
-        return MonitorGrant::Failed;
+        return MonitorGrant::NoScreenModule;
     }
     auto begin =
         reinterpret_cast<ddraw::ScreenCastBeginFn>(platform::GetProcAddress(library, "ScreenCastBegin"));
     if (!begin) {
         std::fprintf(stderr, "screen: the screen module cannot record a Wayland desktop\n");
-        return MonitorGrant::Failed;
+        return MonitorGrant::NoScreenModule;
     }
-    const HRESULT result = begin(withCursor ? TRUE : FALSE, &monitor);
+    const HRESULT result = begin(withCursor ? TRUE : FALSE, &monitor, stopGiven);
     if (result == ddraw::DD_OK) {
         shareEndedQuery.store(reinterpret_cast<ddraw::ScreenCastEndedFn>(
                                   platform::GetProcAddress(library, "ScreenCastEnded")),
                               std::memory_order_release);
         return MonitorGrant::Granted;
     }
-    return result == ddraw::SCREENCAST_REFUSED ? MonitorGrant::Refused : MonitorGrant::Failed;
+    if (result == ddraw::SCREENCAST_REFUSED)
+        return MonitorGrant::Refused;
+    return result == ddraw::SCREENCAST_STOPPED ? MonitorGrant::Stopped : MonitorGrant::Failed;
 }
 
 bool waylandShareEnded()

@@ -6,12 +6,18 @@
 
 #include "platform/framework/win_types.h"
 
-enum class MonitorGrant { Granted, Refused, Failed };
+// Granted; Refused by the user; Stopped: Stop was given (or the program is
+// ending) while the desktop had not answered yet; Failed: the desktop's
+// portal or PipeWire did not share the monitor (failed, did not answer in
+// time, or is not there); NoScreenModule: the screen module cannot be
+// loaded or cannot record a Wayland desktop.
+enum class MonitorGrant { Granted, Refused, Stopped, Failed, NoScreenModule };
 
 // Asks the screen module for the monitor, with the cursor drawn in by the
-// compositor or left out. On Granted, monitor is its top-left corner on the
-// desktop with the size of its pictures in pixels (more than its size in X
-// coordinates on a scaled monitor).
+// compositor or left out; a Stop given meanwhile (stopRequested) ends the
+// wait. On Granted, monitor is its top-left corner on the desktop with the
+// size of its pictures in pixels (more than its size in X coordinates on a
+// scaled monitor).
 MonitorGrant grantWaylandMonitor(bool withCursor, RECT& monitor);
 
 // Whether the desktop has stopped sharing the granted monitor (the user

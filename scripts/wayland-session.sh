@@ -6,8 +6,10 @@
 # GlobalShortcuts.
 # The test command sees WAYLAND_DISPLAY, DISPLAY and XAUTHORITY (XWayland
 # refuses clients without its cookie), DBUS_SESSION_BUS_ADDRESS and
-# XDG_RUNTIME_DIR of that desktop, and PORTAL_CONTROL, the folder through
-# which it steers the test backend (see screencast_backend.py).
+# XDG_RUNTIME_DIR of that desktop, PORTAL_CONTROL, the folder through
+# which it steers the test backend (see screencast_backend.py), and
+# HARNESS_PIPEWIRE_PID and HARNESS_PORTAL_PID, the process ids of PipeWire
+# and xdg-desktop-portal, for a test that ends them.
 #
 # PulseAudio stays the sound server (--sound); PipeWire carries only the
 # screen here.
@@ -119,6 +121,7 @@ scale_monitors() {
 start_pipewire() {
   pipewire >"$HARNESS_DIR/pipewire.log" 2>&1 &
   pids+=($!)
+  export HARNESS_PIPEWIRE_PID=$!
   if ! wait_for_file "$XDG_RUNTIME_DIR/pipewire-0" "${pids[-1]}"; then
     echo "harness: PipeWire did not start:" >&2
     cat "$HARNESS_DIR/pipewire.log" >&2
@@ -166,6 +169,7 @@ start_portal() {
   XDG_DESKTOP_PORTAL_DIR="$portals" XDG_CURRENT_DESKTOP=GNOME \
     /usr/libexec/xdg-desktop-portal -r >"$HARNESS_DIR/portal.log" 2>&1 &
   pids+=($!)
+  export HARNESS_PORTAL_PID=$!
   for _ in $(seq 200); do
     dbus-send --session --dest=org.freedesktop.DBus --print-reply /org/freedesktop/DBus \
       org.freedesktop.DBus.NameHasOwner string:org.freedesktop.portal.Desktop 2>/dev/null |

@@ -141,8 +141,13 @@ using DirectDrawCreateFn = HRESULT (*)(void* guid, IDirectDraw** directDraw, voi
 // surface then offers no drawing context, since the cursor comes with the
 // pictures (drawn in by the compositor, or by the module from the stream's
 // cursor). DD_OK, SCREENCAST_REFUSED when the user said no, or another error.
-using ScreenCastBeginFn = HRESULT (*)(BOOL withCursor, RECT* monitor);
+// Every wait on the desktop (the portal, the user's dialog, the first
+// picture) has a time limit, and stopped, unless null, is asked every tenth
+// of a second meanwhile: TRUE gives up at once with SCREENCAST_STOPPED.
+using ScreenCastStoppedFn = BOOL (*)();
+using ScreenCastBeginFn = HRESULT (*)(BOOL withCursor, RECT* monitor, ScreenCastStoppedFn stopped);
 constexpr HRESULT SCREENCAST_REFUSED = static_cast<HRESULT>(0x800704C7u); // ERROR_CANCELLED
+constexpr HRESULT SCREENCAST_STOPPED = static_cast<HRESULT>(0x800703E3u); // ERROR_OPERATION_ABORTED
 
 // After a successful ScreenCastBegin: TRUE once the desktop has ended the
 // monitor's stream (the user stopped sharing, or the compositor dropped the

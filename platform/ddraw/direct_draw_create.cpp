@@ -19,12 +19,12 @@ DirectDrawCreate(void* guid, ddraw::IDirectDraw** directDraw, void* outer)
 
 // See ScreenCastBeginFn.
 extern "C" __attribute__((visibility("default"))) HRESULT
-ScreenCastBegin(BOOL withCursor, RECT* monitor)
+ScreenCastBegin(BOOL withCursor, RECT* monitor, ddraw::ScreenCastStoppedFn stopped)
 {
     using namespace ddraw;
     if (!monitor)
         return DDERR_INVALIDPARAMS;
-    return screenCastSession().begin(withCursor != FALSE, *monitor);
+    return screenCastSession().begin(withCursor != FALSE, *monitor, stopped);
 }
 
 // See ScreenCastEndedFn.

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 namespace ddraw {
@@ -21,11 +22,12 @@ constexpr int kMaxPicturesPerSecond = 30;
 // The stream's pictures are 32-bit BGRx.
 constexpr int kBytesPerPixel = 4;
 
-bool waitForFirstFrame(const screencast::PipeWireFrames& frames)
+bool waitForFirstFrame(const screencast::PipeWireFrames& frames,
+                       const std::function<bool()>& stopped)
 {
     const auto deadline = std::chrono::steady_clock::now() + kFirstFrameWait;
     while (frames.framesReceived() == 0) {
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (std::chrono::steady_clock::now() >= deadline || stopped())
             return false;
         std::this_thread::sleep_for(kPoll);
     }
@@ -34,15 +36,19 @@ bool waitForFirstFrame(const screencast::PipeWireFrames& frames)
 
 } // namespace
 
-HRESULT ScreenCastSession::begin(bool withCursor, RECT& monitor)
+HRESULT ScreenCastSession::begin(bool withCursor, RECT& monitor, ScreenCastStoppedFn stoppedFn)
 {
     end();
+    const std::function<bool()> stopped = [stoppedFn] { return stoppedFn && stoppedFn() != FALSE; };
     screencast::MonitorStream stream;
     std::string error;
-    switch (portal_.start(withCursor, restoreToken_, stream, error)) {
+    switch (portal_.start(withCursor, restoreToken_, stream, error, stopped)) {
     case screencast::Grant::Refused:
         portal_.close();
         return SCREENCAST_REFUSED;
+    case screencast::Grant::Stopped:
+        portal_.close();
+        return SCREENCAST_STOPPED;
     case screencast::Grant::Failed:
         std::fprintf(stderr, "screen: the screen-cast portal failed: %s\n", error.c_str());
         portal_.close();
@@ -56,9 +62,11 @@ HRESULT ScreenCastSession::begin(bool withCursor, RECT& monitor)
         end();
         return DDERR_GENERIC;
     }
-    if (!waitForFirstFrame(frames_)) {
-        std::fprintf(stderr, "screen: the compositor sent no picture of the monitor\n");
+    if (!waitForFirstFrame(frames_, stopped)) {
         end();
+        if (stopped())
+            return SCREENCAST_STOPPED;
+        std::fprintf(stderr, "screen: the compositor sent no picture of the monitor\n");
         return DDERR_GENERIC;
     }
     active_ = true;

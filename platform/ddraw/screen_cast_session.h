@@ -18,8 +18,9 @@ public:
     // monitor's rectangle: its place on the desktop (X coordinates) and the
     // size of its pictures in pixels, which a scaled monitor has more of
     // than X coordinates; SCREENCAST_REFUSED when the user said no, another
-    // error with the reason printed.
-    HRESULT begin(bool withCursor, RECT& monitor);
+    // error with the reason printed; SCREENCAST_STOPPED once stopped (may be
+    // null) says so while it waits.
+    HRESULT begin(bool withCursor, RECT& monitor, ScreenCastStoppedFn stopped);
     // Ends the stream and the portal session. Idempotent.
     void end();
 

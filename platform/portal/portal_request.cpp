@@ -6,10 +6,6 @@ namespace portal {
 
 namespace {
 
-// The user may take a while over a dialog; a portal that never answers
-// still ends the wait.
-constexpr guint kAnswerTimeoutSeconds = 300;
-
 void onResponse(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                 GVariant* parameters, gpointer data)
 {
@@ -18,12 +14,6 @@ void onResponse(GDBusConnection*, const gchar*, const gchar*, const gchar*, cons
     g_variant_get(parameters, "(u@a{sv})", &response, &answer->results);
     answer->response = response;
     answer->arrived = true;
-}
-
-gboolean onTimeout(gpointer data)
-{
-    static_cast<Answer*>(data)->timedOut = true;
-    return G_SOURCE_REMOVE;
 }
 
 // The object path of a request this connection makes with the given token:
@@ -55,19 +45,6 @@ GVariant* argumentsOf(GVariant* leadingArgs, GVariantBuilder* options)
     return g_variant_builder_end(&args);
 }
 
-// Iterates context until the answer arrives or the wait times out.
-bool awaitAnswer(GMainContext* context, Answer& answer)
-{
-    GSource* timeout = g_timeout_source_new_seconds(kAnswerTimeoutSeconds);
-    g_source_set_callback(timeout, onTimeout, &answer, nullptr);
-    g_source_attach(timeout, context);
-    while (!answer.arrived && !answer.timedOut)
-        g_main_context_iteration(context, TRUE);
-    g_source_destroy(timeout);
-    g_source_unref(timeout);
-    return answer.arrived;
-}
-
 } // namespace
 
 std::string errorText(const char* what, GError* error)
@@ -79,7 +56,8 @@ std::string errorText(const char* what, GError* error)
 }
 
 bool callRequest(GDBusConnection* bus, unsigned& counter, const char* interface, const char* method,
-                 GVariant* leadingArgs, GVariantBuilder* options, Answer& answer, std::string& error)
+                 GVariant* leadingArgs, GVariantBuilder* options, Answer& answer, std::string& error,
+                 const WaitLimits& limits)
 {
     const std::string token = "trelvik" + std::to_string(++counter);
     g_variant_builder_add(options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
@@ -90,19 +68,23 @@ bool callRequest(GDBusConnection* bus, unsigned& counter, const char* interface,
         bus, kPortal, "org.freedesktop.portal.Request", "Response", path.c_str(), nullptr,
         G_DBUS_SIGNAL_FLAGS_NONE, onResponse, &answer, nullptr);
 
-    GError* callError = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(bus, kPortal, kPortalPath, interface, method,
-                                                  argumentsOf(leadingArgs, options),
-                                                  G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE,
-                                                  -1, nullptr, &callError);
+    GVariant* reply = callMethod(bus, kPortalPath, interface, method,
+                                 argumentsOf(leadingArgs, options), G_VARIANT_TYPE("(o)"), limits,
+                                 error, &answer.stopped);
     bool ok = reply != nullptr;
     if (reply) {
         g_variant_unref(reply);
-        ok = awaitAnswer(context, answer);
-        if (!ok)
-            error = std::string(method) + ": the portal did not answer";
-    } else {
-        error = errorText(method, callError);
+        const WaitEnd end = iterateUntil(context, [&] { return answer.arrived; }, limits.answer,
+                                         limits.stopped);
+        ok = end == WaitEnd::Done;
+        answer.timedOut = end == WaitEnd::TimedOut;
+        answer.stopped = end == WaitEnd::Stopped;
+        if (!ok) {
+            // The desktop takes its dialog down.
+            sendWithoutReply(bus, path.c_str(), "org.freedesktop.portal.Request", "Close");
+            error = std::string(method) + (answer.stopped ? ": stopped before the portal answered"
+                                                          : ": the portal did not answer in time");
+        }
     }
     g_dbus_connection_signal_unsubscribe(bus, subscription);
     g_main_context_pop_thread_default(context);
@@ -111,7 +93,7 @@ bool callRequest(GDBusConnection* bus, unsigned& counter, const char* interface,
 }
 
 bool createSession(GDBusConnection* bus, unsigned& counter, const char* interface,
-                   std::string& session, std::string& error)
+                   std::string& session, std::string& error, const WaitLimits& limits)
 {
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
@@ -119,7 +101,8 @@ bool createSession(GDBusConnection* bus, unsigned& counter, const char* interfac
     g_variant_builder_add(&options, "{sv}", "session_handle_token",
                           g_variant_new_string(sessionToken.c_str()));
     Answer created;
-    if (!callRequest(bus, counter, interface, "CreateSession", nullptr, &options, created, error))
+    if (!callRequest(bus, counter, interface, "CreateSession", nullptr, &options, created, error,
+                     limits))
         return false;
     // A string, or an object path from some portal versions.
     GVariant* handle = created.results
@@ -142,9 +125,7 @@ bool createSession(GDBusConnection* bus, unsigned& counter, const char* interfac
 void closeSession(GDBusConnection* bus, const std::string& session)
 {
     if (bus && !session.empty())
-        g_dbus_connection_call_sync(bus, kPortal, session.c_str(), "org.freedesktop.portal.Session",
-                                    "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-                                    nullptr);
+        sendWithoutReply(bus, session.c_str(), "org.freedesktop.portal.Session", "Close");
 }
 
 } // namespace portal

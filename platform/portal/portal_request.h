@@ -5,6 +5,8 @@
 // be iterating that context already; signals of other contexts wait meanwhile.
 #pragma once
 
+#include "platform/portal/bounded_wait.h"
+
 #include <string>
 
 typedef struct _GDBusConnection GDBusConnection;
@@ -22,6 +24,8 @@ inline constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 struct Answer {
     bool arrived = false;
     bool timedOut = false;
+    bool stopped = false; // limits.stopped ended the wait
+
     unsigned response = 2;
     GVariant* results = nullptr;
 };
@@ -31,18 +35,20 @@ std::string errorText(const char* what, GError* error);
 
 // Calls interface.method on the portal with leadingArgs (a tuple, consumed;
 // may be null) followed by options (a{sv} builder, consumed; the handle
-// token is added here) and waits for its Response. counter makes the
-// request's handle token unique. False with error set when the call fails
-// or no answer comes.
+// token is added here) and waits for its Response, within limits. counter
+// makes the request's handle token unique. False with error set when the
+// call fails or no answer comes; a request left unanswered is closed, which
+// takes its dialog down.
 bool callRequest(GDBusConnection* bus, unsigned& counter, const char* interface, const char* method,
-                 GVariant* leadingArgs, GVariantBuilder* options, Answer& answer, std::string& error);
+                 GVariant* leadingArgs, GVariantBuilder* options, Answer& answer, std::string& error,
+                 const WaitLimits& limits = {});
 
 // Opens a session of the portal interface (CreateSession); false with error
 // set when the portal opens none.
 bool createSession(GDBusConnection* bus, unsigned& counter, const char* interface,
-                   std::string& session, std::string& error);
+                   std::string& session, std::string& error, const WaitLimits& limits = {});
 
-// Closes a portal session; nothing when session is empty.
+// Closes a portal session without waiting; nothing when session is empty.
 void closeSession(GDBusConnection* bus, const std::string& session);
 
 } // namespace portal

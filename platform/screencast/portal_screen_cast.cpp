@@ -27,13 +27,22 @@ constexpr guint32 kPersistWhileRunning = 1;
 // A request's answer: 0 granted, 1 cancelled by the user, 2 other end.
 constexpr guint32 kResponseCancelled = 1;
 
-// 0 when the portal does not say (versions before cursor modes).
-guint32 availableCursorModes(GDBusConnection* bus)
+// The answer of a request that shows no dialog.
+constexpr std::chrono::seconds kQuickAnswer{10};
+
+// A wait that did not end well: ended by the caller, or the portal failed.
+Grant failedOrStopped(const std::function<bool()>& stopped)
 {
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, kPortal, kPortalPath, "org.freedesktop.DBus.Properties", "Get",
-        g_variant_new("(ss)", kScreenCast, "AvailableCursorModes"), G_VARIANT_TYPE("(v)"),
-        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    return stopped && stopped() ? Grant::Stopped : Grant::Failed;
+}
+
+// 0 when the portal does not say (versions before cursor modes).
+guint32 availableCursorModes(GDBusConnection* bus, const portal::WaitLimits& limits)
+{
+    std::string error;
+    GVariant* reply = portal::callMethod(bus, kPortalPath, "org.freedesktop.DBus.Properties", "Get",
+                                         g_variant_new("(ss)", kScreenCast, "AvailableCursorModes"),
+                                         G_VARIANT_TYPE("(v)"), limits, error);
     if (!reply)
         return 0;
     GVariant* value = nullptr;
@@ -57,10 +66,10 @@ PortalScreenCast::~PortalScreenCast()
 // One ScreenCast method that answers through a Request object.
 static bool callRequest(GDBusConnection* bus, unsigned& counter, const char* method,
                         GVariant* leadingArgs, GVariantBuilder* options, Answer& answer,
-                        std::string& error)
+                        std::string& error, const portal::WaitLimits& limits)
 {
     return portal::callRequest(bus, counter, kScreenCast, method, leadingArgs, options, answer,
-                               error);
+                               error, limits);
 }
 
 static void readStream(GVariant* results, MonitorStream& stream)
@@ -87,9 +96,17 @@ static void readStream(GVariant* results, MonitorStream& stream)
 }
 
 Grant PortalScreenCast::start(bool withCursor, std::string& restoreToken, MonitorStream& stream,
-                              std::string& error)
+                              std::string& error, const std::function<bool()>& stopped)
 {
     close();
+    // Only the Start request shows the desktop's dialog; the other calls
+    // and requests are answered at once by a portal that works.
+    portal::WaitLimits quick;
+    quick.answer = kQuickAnswer;
+    quick.stopped = stopped;
+    portal::WaitLimits dialog;
+    dialog.stopped = stopped;
+
     GError* busError = nullptr;
     if (!bus_)
         bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &busError);
@@ -98,8 +115,8 @@ Grant PortalScreenCast::start(bool withCursor, std::string& restoreToken, Monito
         return Grant::Failed;
     }
 
-    if (!portal::createSession(bus_, requests_, kScreenCast, session_, error))
-        return Grant::Failed;
+    if (!portal::createSession(bus_, requests_, kScreenCast, session_, error, quick))
+        return failedOrStopped(stopped);
     closedWatch_.start(bus_, session_);
 
     GVariantBuilder options;
@@ -107,7 +124,7 @@ Grant PortalScreenCast::start(bool withCursor, std::string& restoreToken, Monito
     g_variant_builder_add(&options, "{sv}", "types", g_variant_new_uint32(kSourceMonitor));
     g_variant_builder_add(&options, "{sv}", "multiple", g_variant_new_boolean(FALSE));
     // The portal refuses a mode it does not offer.
-    stream.cursorMode = chooseCursorMode(withCursor, availableCursorModes(bus_));
+    stream.cursorMode = chooseCursorMode(withCursor, availableCursorModes(bus_, quick));
     if (stream.cursorMode != 0)
         g_variant_builder_add(&options, "{sv}", "cursor_mode",
                               g_variant_new_uint32(stream.cursorMode));
@@ -119,8 +136,8 @@ Grant PortalScreenCast::start(bool withCursor, std::string& restoreToken, Monito
     Answer selected;
     if (!callRequest(bus_, requests_, "SelectSources",
                      g_variant_ref_sink(g_variant_new("(o)", session_.c_str())), &options, selected,
-                     error))
-        return Grant::Failed;
+                     error, quick))
+        return failedOrStopped(stopped);
     if (selected.results)
         g_variant_unref(selected.results);
     if (selected.response != 0) {
@@ -132,8 +149,8 @@ Grant PortalScreenCast::start(bool withCursor, std::string& restoreToken, Monito
     Answer started;
     if (!callRequest(bus_, requests_, "Start",
                      g_variant_ref_sink(g_variant_new("(os)", session_.c_str(), "")), &options,
-                     started, error))
-        return Grant::Failed;
+                     started, error, dialog))
+        return failedOrStopped(stopped);
     if (started.response != 0) {
         if (started.results)
             g_variant_unref(started.results);
@@ -151,15 +168,11 @@ Grant PortalScreenCast::start(bool withCursor, std::string& restoreToken, Monito
     }
 
     GUnixFDList* fds = nullptr;
-    GError* openError = nullptr;
-    GVariant* reply = g_dbus_connection_call_with_unix_fd_list_sync(
-        bus_, kPortal, kPortalPath, kScreenCast, "OpenPipeWireRemote",
-        g_variant_new("(oa{sv})", session_.c_str(), nullptr), G_VARIANT_TYPE("(h)"),
-        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &fds, nullptr, &openError);
-    if (!reply) {
-        error = errorText("OpenPipeWireRemote", openError);
-        return Grant::Failed;
-    }
+    GVariant* reply = portal::callMethod(bus_, kPortalPath, kScreenCast, "OpenPipeWireRemote",
+                                         g_variant_new("(oa{sv})", session_.c_str(), nullptr),
+                                         G_VARIANT_TYPE("(h)"), quick, error, nullptr, &fds);
+    if (!reply)
+        return failedOrStopped(stopped);
     gint32 index = -1;
     g_variant_get(reply, "(h)", &index);
     g_variant_unref(reply);

@@ -9,6 +9,7 @@
 #include "platform/screencast/session_closed_watch.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 typedef struct _GDBusConnection GDBusConnection;
@@ -25,7 +26,8 @@ struct MonitorStream {
     std::uint32_t cursorMode = 0; // the cursor mode asked for (see cursor_mode.h)
 };
 
-enum class Grant { Granted, Refused, Failed };
+// Stopped: the caller's stop test ended a wait before the portal answered.
+enum class Grant { Granted, Refused, Failed, Stopped };
 
 class PortalScreenCast {
 public:
@@ -38,11 +40,14 @@ public:
     // the compositor, or sent beside the pictures where it cannot) or
     // without. restoreToken: a token from an earlier grant
     // in this run (the portal then need not ask again), replaced by the new
-    // one. On Failed, error says what went wrong.
+    // one. On Failed, error says what went wrong. Every wait on the portal
+    // has its time limit (the one for the user's dialog is minutes), and
+    // ends as well, within a tenth of a second, once stopped() holds.
     Grant start(bool withCursor, std::string& restoreToken, MonitorStream& stream,
-                std::string& error);
+                std::string& error, const std::function<bool()>& stopped = {});
 
-    // Ends the session: the compositor stops sending. Idempotent.
+    // Ends the session: the compositor stops sending. Does not wait for the
+    // portal. Idempotent.
     void close();
 
     // Whether the portal closed the session granted by the last start (the

@@ -13,7 +13,10 @@ all three unless set); xdg-desktop-portal reads them once, when it starts.
 
 Tests steer it through files in the folder given as the first argument:
   answer       "cancel" makes the next Start answer as a cancelled dialog,
-               "fail" as a dialog that failed (response 2)
+               "fail" as a dialog that failed (response 2), "stall" as a
+               dialog that stays open and is never answered;
+               "stall-session" makes the next CreateSession of a screen
+               cast never answer (a backend that hangs)
   bind-answer  "cancel" makes the next bind a session would take answer as
                a cancelled dialog
   asked        one line per Start that would have shown the dialog
@@ -141,6 +144,7 @@ control = sys.argv[1]
 bus = Gio.bus_get_sync(Gio.BusType.SESSION)
 loop = GLib.MainLoop()
 sessions = {}  # portal session handle -> {"cursor": ..., "mutter": path, "registration": id}
+stalled = []  # Start calls whose dialog is never answered
 shortcut_sessions = {}  # portal session handle -> {"registration": id, "shortcuts": [(id, props)] or None}
 GLOBAL_SHORTCUTS = "org.freedesktop.impl.portal.GlobalShortcuts"
 
@@ -185,6 +189,14 @@ def stop_mutter_session(path):
 def log_asked():
     with open(os.path.join(control, "asked"), "a") as f:
         f.write("asked\n")
+
+
+def peek_answer(name="answer"):
+    try:
+        with open(os.path.join(control, name)) as f:
+            return f.read().strip()
+    except FileNotFoundError:
+        return ""
 
 
 def take_answer(name="answer"):
@@ -248,6 +260,10 @@ def on_call(conn, sender, path, iface, method, params, invocation):
         activate(args[0])
         invocation.return_value(None)
     elif method == "CreateSession":
+        if peek_answer() == "stall-session":
+            take_answer()
+            stalled.append(invocation)
+            return
         session_handle = args[1]
         sessions[session_handle] = {"cursor": CURSOR_HIDDEN, "registration": register_session(session_handle)}
         invocation.return_value(GLib.Variant("(ua{sv})", (RESPONSE_OK, {})))
@@ -267,7 +283,11 @@ def on_call(conn, sender, path, iface, method, params, invocation):
             return
         if not s.get("restoring"):
             log_asked()
-            refusal = {"cancel": RESPONSE_CANCELLED, "fail": RESPONSE_FAILED}.get(take_answer())
+            answer = take_answer()
+            if answer == "stall":
+                stalled.append(invocation)
+                return
+            refusal = {"cancel": RESPONSE_CANCELLED, "fail": RESPONSE_FAILED}.get(answer)
             if refusal is not None:
                 invocation.return_value(GLib.Variant("(ua{sv})", (refusal, {})))
                 return

@@ -3,6 +3,7 @@
 // mouse; the recordings read back with ffprobe and ffmpeg.
 
 #include "shared/resource_ids.h"
+#include "tests/capture/run_command.h"
 #include "tests/e2e/content_pattern.h"
 #include "tests/e2e/e2e_driver.h"
 #include "tests/platform/avifile/avi_index_reader.h"
@@ -276,8 +277,9 @@ TEST(Recording, AFolderThatCannotBeWrittenGivesTheMessageAndExitCode1)
     EXPECT_TRUE(aviFiles(folder).empty());
 }
 
-// However the program is ended during a recording, the file is finished
-// first. Sound stays on, as the panel starts.
+// However the program is ended during a recording, or while its file is
+// being completed after Stop, the file is finished first and then the
+// process is gone. Sound stays on, as the panel starts.
 TEST(Recording, EndingTheProgramDuringARecordingCompletesTheFile)
 {
     struct Ending {
@@ -285,10 +287,20 @@ TEST(Recording, EndingTheProgramDuringARecordingCompletesTheFile)
         std::function<void(Screen&, HWND panel, Program&)> end;
         int exitCode;
     };
+    const auto bySignal = [](int number) {
+        return [number](Screen&, HWND, Program& trelvik) { trelvik.signal(number); };
+    };
     const Ending endings[] = {
         {"close box", [](Screen& screen, HWND panel, Program&) { screen.closeBox(panel); }, 0},
-        {"SIGTERM", [](Screen&, HWND, Program& trelvik) { trelvik.signal(SIGTERM); }, 128 + SIGTERM},
-        {"SIGINT", [](Screen&, HWND, Program& trelvik) { trelvik.signal(SIGINT); }, 128 + SIGINT},
+        {"SIGTERM", bySignal(SIGTERM), 128 + SIGTERM},
+        {"SIGINT", bySignal(SIGINT), 128 + SIGINT},
+        {"SIGHUP", bySignal(SIGHUP), 128 + SIGHUP},
+        {"SIGHUP while the file is saved after Stop",
+         [](Screen& screen, HWND panel, Program& trelvik) {
+             screen.clickControl(panel, IDC_STOP);
+             trelvik.signal(SIGHUP);
+         },
+         128 + SIGHUP},
     };
     Screen screen;
     MovingContent content(screen);
@@ -305,6 +317,11 @@ TEST(Recording, EndingTheProgramDuringARecordingCompletesTheFile)
 
         const std::vector<fs::path> files = aviFiles(session.folder);
         ASSERT_EQ(files.size(), 1u);
+        // Complete: both streams are there and decode to the end.
+        EXPECT_EQ(runCommand("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" +
+                             files[0].string() + "'"),
+                  "mp3\nh264\n");
+        EXPECT_EQ(runCommand("ffmpeg -v error -i '" + files[0].string() + "' -f null - 2>&1"), "");
         Recording r = readRecording(files[0], screen.width(), screen.height(), "01dc");
         EXPECT_GE(r.decoded.frames.size(), 15u);
         EXPECT_FALSE(avi_test::audioBytes(files[0]).empty());
@@ -314,7 +331,7 @@ TEST(Recording, EndingTheProgramDuringARecordingCompletesTheFile)
 TEST(Recording, SignalsWhileIdleJustEndTheProgram)
 {
     Screen screen;
-    for (const int number : {SIGTERM, SIGINT}) {
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
         Session session(screen, "idle signal");
         ASSERT_NE(session.panel, 0u) << session.trelvik.output();
         session.trelvik.signal(number);

@@ -17,8 +17,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -148,6 +151,23 @@ protected:
         ASSERT_NE(panel, 0u) << trelvik->output();
         screen.clickControl(panel, IDC_RECORD_SOUND);
         screen.clickControl(panel, IDC_SHOW_CURSOR);
+    }
+
+    void killUnderARecording(const std::string& name, const char* pidVariable, fs::path& file);
+
+    // A Start on the panel that records a second into a new file, which
+    // plays once Stop has completed it.
+    void recordASecond()
+    {
+        ASSERT_TRUE(pollUntil([&] { return panelOnTopAt(screen, panel, IDC_START); }));
+        const std::size_t before = aviFiles(folder).size();
+        screen.clickControl(panel, IDC_START);
+        const fs::path file = waitForAviFile(folder, before + 1);
+        ASSERT_FALSE(file.empty()) << trelvik->output();
+        ASSERT_TRUE(waitForChunks(file, 0, 15));
+        screen.clickControl(panel, IDC_STOP);
+        ASSERT_TRUE(pollUntil([&] { return !trelvik->recording(); }));
+        EXPECT_EQ(runCommand("ffmpeg -v error -i '" + file.string() + "' -f null - 2>&1"), "");
     }
 
     // The program's item, once it is registered with the watcher.
@@ -322,20 +342,34 @@ TEST_F(WaylandPanel, TheDesktopStoppingTheShareEndsTheRecordingAsStopAndTellsThe
     EXPECT_GT(secondsIn(next), 0.9);
 }
 
-// A portal that cannot share the screen ends the program as any recording
-// that cannot be set up does.
-TEST_F(WaylandPanel, APortalThatFailsOrIsMissingEndsTheProgramWithCode1AndNoFile)
+// A portal that cannot share the screen, or is not there, ends that Start
+// with a message; the panel is idle again and the program stays, since the
+// desktop's portal may be started again.
+TEST_F(WaylandPanel, APortalThatFailsOrIsMissingTellsTheUserAndLeavesThePanelIdleWithoutAFile)
 {
+    // withTray: the tray's watcher runs on the program's bus.
+    const auto startMeetsAFailure = [&](int askedAfter, bool withTray) {
+        const Item item = withTray ? trayItem() : Item{};
+        screen.clickControl(panel, IDC_START);
+        ASSERT_TRUE(answerMessageBox([&] {
+            if (withTray) {
+                EXPECT_TRUE(showsImage(item, idleImage)) << "the panel is idle when the user reads why";
+            }
+        })) << "recording: " << trelvik->recording() << "\n" << trelvik->output();
+        EXPECT_EQ(timesAsked(), askedAfter);
+        ASSERT_TRUE(pollUntil([&] { return !trelvik->recording(); })) << "the recording thread ends";
+        EXPECT_TRUE(trelvik->running()) << trelvik->output();
+        EXPECT_TRUE(aviFiles(folder).empty());
+    };
     {
         SCOPED_TRACE("the portal answers with an error");
         ASSERT_NO_FATAL_FAILURE(start("portal-fails"));
         std::ofstream(portalFile("answer")) << "fail\n";
         const int asked = timesAsked();
-        screen.clickControl(panel, IDC_START);
-        EXPECT_TRUE(answerMessageBox()) << trelvik->output();
-        EXPECT_EQ(trelvik->waitForExit(), 1);
-        EXPECT_EQ(timesAsked(), asked + 1);
-        EXPECT_TRUE(aviFiles(folder).empty());
+        ASSERT_NO_FATAL_FAILURE(startMeetsAFailure(asked + 1, true));
+        // The next Start asks again, and the portal shares the screen.
+        ASSERT_NO_FATAL_FAILURE(recordASecond());
+        trelvik.reset();
     }
     {
         SCOPED_TRACE("no portal on the session bus");
@@ -347,11 +381,146 @@ TEST_F(WaylandPanel, APortalThatFailsOrIsMissingEndsTheProgramWithCode1AndNoFile
         // hotkeys' notice comes first, at start-up.
         ASSERT_TRUE(answerMessageBox()) << trelvik->output();
         ASSERT_TRUE(pollUntil([&] { return panelOnTopAt(screen, panel, IDC_START); }));
-        screen.clickControl(panel, IDC_START);
-        EXPECT_TRUE(answerMessageBox()) << trelvik->output();
-        EXPECT_EQ(trelvik->waitForExit(), 1);
-        EXPECT_TRUE(aviFiles(folder).empty());
+        const int asked = timesAsked();
+        ASSERT_NO_FATAL_FAILURE(startMeetsAFailure(asked, false));
+        trelvik.reset();
     }
+}
+
+// The screen-sharing dialog that the desktop shows and nobody answers (the
+// test backend never answers it) gives way at once to Stop, to closing the
+// panel and to SIGTERM: no file, and the panel idle or the program gone.
+TEST_F(WaylandPanel, StopClosingThePanelAndSigtermEachWinOverADialogThatIsNeverAnswered)
+{
+    struct Ending {
+        const char* how;
+        std::function<void()> end;
+        int exitCode; // -1: the program stays
+    };
+    const Ending endings[] = {
+        {"stop", [this] { screen.clickControl(panel, IDC_STOP); }, -1},
+        {"escape",
+         [this] {
+             screen.focus(panel);
+             screen.key("Escape");
+         },
+         0},
+        {"sigterm", [this] { trelvik->signal(SIGTERM); }, 128 + SIGTERM},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.how);
+        ASSERT_NO_FATAL_FAILURE(start(std::string("stalled-") + ending.how));
+        const Item item = trayItem();
+        std::ofstream(portalFile("answer")) << "stall\n";
+        const int asked = timesAsked();
+        screen.clickControl(panel, IDC_START);
+        ASSERT_TRUE(pollUntil([&] { return timesAsked() == asked + 1; })) << "the dialog shows";
+        ASSERT_TRUE(trelvik->recording());
+        ending.end();
+        if (ending.exitCode >= 0) {
+            EXPECT_EQ(trelvik->waitForExit(), ending.exitCode) << trelvik->output();
+            EXPECT_TRUE(aviFiles(folder).empty());
+        } else {
+            ASSERT_TRUE(pollUntil([&] { return !trelvik->recording(); })) << trelvik->output();
+            EXPECT_TRUE(showsImage(item, idleImage));
+            EXPECT_FALSE(messageBox(screen)) << "Stop needs no explanation";
+            EXPECT_TRUE(aviFiles(folder).empty());
+            // The next Start opens a new session, which the desktop answers.
+            ASSERT_NO_FATAL_FAILURE(recordASecond());
+        }
+        trelvik.reset();
+    }
+}
+
+// A portal backend that never answers a request that needs no dialog: the
+// Start gives up after that request's bound with a message, leaves no file
+// and the panel idle, and the next Start records.
+TEST_F(WaylandPanel, ABackendThatNeverAnswersEndsTheStartWithAMessageAndAnIdlePanel)
+{
+    ASSERT_NO_FATAL_FAILURE(start("backend-hangs"));
+    const Item item = trayItem();
+    std::ofstream(portalFile("answer")) << "stall-session\n";
+    screen.clickControl(panel, IDC_START);
+    ASSERT_TRUE(answerMessageBox([&] { EXPECT_TRUE(showsImage(item, idleImage)); }))
+        << trelvik->output();
+    ASSERT_TRUE(pollUntil([&] { return !trelvik->recording(); }));
+    EXPECT_TRUE(aviFiles(folder).empty());
+
+    ASSERT_NO_FATAL_FAILURE(recordASecond());
+}
+
+// The desktop's services ending under a recording. Each case ends a process
+// of the harness's desktop, so each runs in a desktop of its own (see
+// CMakeLists.txt).
+void endProcess(const char* variable)
+{
+    const char* pid = std::getenv(variable);
+    ASSERT_NE(pid, nullptr) << variable;
+    ASSERT_EQ(kill(std::atoi(pid), SIGKILL), 0);
+}
+
+// Trelvik recording into file for a second, when the harness's process
+// named by pidVariable is killed.
+void WaylandPanel::killUnderARecording(const std::string& name, const char* pidVariable, fs::path& file)
+{
+    ASSERT_NO_FATAL_FAILURE(start(name));
+    screen.clickControl(panel, IDC_START);
+    file = waitForAviFile(folder);
+    ASSERT_FALSE(file.empty()) << trelvik->output();
+    ASSERT_TRUE(waitForChunks(file, 0, 15));
+    ASSERT_NO_FATAL_FAILURE(endProcess(pidVariable));
+}
+
+TEST_F(WaylandPanel, PipeWireKilledEndsTheRecordingAndThenStopAndSigtermWinOverTheStartThatNeverGetsTheScreen)
+{
+    fs::path file;
+    ASSERT_NO_FATAL_FAILURE(killUnderARecording("pipewire-killed", "HARNESS_PIPEWIRE_PID", file));
+    const Item item = trayItem();
+    ASSERT_TRUE(answerMessageBox()) << trelvik->output();
+    ASSERT_TRUE(pollUntil([&] { return !trelvik->recording(); }));
+    EXPECT_EQ(runCommand("ffmpeg -v error -i '" + file.string() + "' -f null - 2>&1"), "");
+
+    // Without PipeWire the desktop cannot share the screen, and its portal
+    // never answers this Start (the backend fails inside and says nothing),
+    // which it may take minutes over like a dialog. Stop wins over it.
+    ASSERT_TRUE(pollUntil([&] { return panelOnTopAt(screen, panel, IDC_START); }));
+    // The backend notes each Start it takes in this file.
+    fs::remove(portalFile("cursor-mode"));
+    screen.clickControl(panel, IDC_START);
+    ASSERT_TRUE(pollUntil([&] { return fs::exists(portalFile("cursor-mode")); })) << "the Start reaches the backend";
+    ASSERT_TRUE(trelvik->recording());
+    screen.clickControl(panel, IDC_STOP);
+    ASSERT_TRUE(pollUntil([&] { return !trelvik->recording(); })) << trelvik->output();
+    EXPECT_TRUE(showsImage(item, idleImage));
+    EXPECT_EQ(aviFiles(folder).size(), 1u);
+
+    // And so does SIGTERM, the same way.
+    screen.clickControl(panel, IDC_START);
+    ASSERT_TRUE(pollUntil([&] { return trelvik->recording(); }));
+    trelvik->signal(SIGTERM);
+    EXPECT_EQ(trelvik->waitForExit(), 128 + SIGTERM) << trelvik->output();
+    EXPECT_EQ(aviFiles(folder).size(), 1u);
+}
+
+TEST_F(WaylandPanel, ThePortalKilledLeavesTheRecordingGoingAndTheNextStartMeetsTheRestartedPortalWithAMessage)
+{
+    fs::path file;
+    ASSERT_NO_FATAL_FAILURE(killUnderARecording("portal-killed", "HARNESS_PORTAL_PID", file));
+    const Item item = trayItem();
+    ASSERT_TRUE(waitForChunks(file, 0, 45)) << "the recording goes on\n" << trelvik->output();
+    screen.clickControl(panel, IDC_STOP);
+    ASSERT_TRUE(pollUntil([&] { return !trelvik->recording(); })) << trelvik->output();
+    EXPECT_EQ(runCommand("ffmpeg -v error -i '" + file.string() + "' -f null - 2>&1"), "");
+    EXPECT_FALSE(messageBox(screen));
+
+    // The bus starts the portal again for the next Start; that one has no
+    // screen-cast backend (it lacks the test desktop's settings).
+    screen.clickControl(panel, IDC_START);
+    ASSERT_TRUE(answerMessageBox([&] { EXPECT_TRUE(showsImage(item, idleImage)); }))
+        << trelvik->output();
+    ASSERT_TRUE(pollUntil([&] { return !trelvik->recording(); }));
+    EXPECT_TRUE(trelvik->running());
+    EXPECT_EQ(aviFiles(folder).size(), 1u);
 }
 
 } // namespace
