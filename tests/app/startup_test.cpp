@@ -302,8 +302,14 @@ TEST(Startup, UnderAWindowManagerThatFramesNewWindowsIconicFirst)
         return (panel = screen.panel()) && screen.viewable(panel) && state(panel) == NormalState;
     })) << "the panel shows";
 
+    // The focus elsewhere: the second copy brings it back to the panel it
+    // finds inside its frame.
+    XSetInputFocus(screen.display(), PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(screen.display(), False);
+    ASSERT_NE(screen.focus(), panel);
     Trelvik second(folder);
-    EXPECT_EQ(second.waitForExit(), 1) << "the shown panel is found inside its frame";
+    EXPECT_EQ(second.waitForExit(), 1);
+    EXPECT_TRUE(pollUntil([&] { return screen.focus() == panel; })) << "the second copy handed over to the panel";
     EXPECT_TRUE(pollUntil([&] { return desktop::windowsOfClass(screen.display(), "#32770") == 1; }));
 
     // The user's minimise hides the panel: withdrawn, not iconic.
