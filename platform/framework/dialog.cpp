@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -26,7 +27,19 @@ public:
     DialogWidget(CDialog& owner, Qt::WindowFlags flags) : QWidget(nullptr, flags), owner_(owner) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override { owner_.windowProc(WM_PAINT, 0, 0); }
+    // Qt paints a window only while it is exposed on the screen.
+    void paintEvent(QPaintEvent*) override
+    {
+        exposedSinceShown_ = true;
+        owner_.windowProc(WM_PAINT, 0, 0);
+    }
+
+    void showEvent(QShowEvent* event) override
+    {
+        if (!event->spontaneous())
+            exposedSinceShown_ = false;
+        QWidget::showEvent(event);
+    }
 
     // The close box: the system menu's Close command, which the message map
     // may take before the default processing closes the dialog.
@@ -37,10 +50,14 @@ protected:
     }
 
     // Minimising by the window manager is the system menu's Minimize
-    // command; minimising by the program is not.
+    // command; minimising by the program is not. Nor is a window manager
+    // that marks a window iconic before it has ever been on the screen since
+    // the program showed it: mutter 48 does so while its frames client
+    // builds the frame of a newly mapped window, and maps it a moment later.
+    // The user can minimise only a window that has been seen.
     void changeEvent(QEvent* event) override
     {
-        if (event->type() == QEvent::WindowStateChange && event->spontaneous()) {
+        if (event->type() == QEvent::WindowStateChange && event->spontaneous() && exposedSinceShown_) {
             const auto* change = static_cast<QWindowStateChangeEvent*>(event);
             if (isMinimized() && !(change->oldState() & Qt::WindowMinimized))
                 owner_.windowProc(WM_SYSCOMMAND, SC_MINIMIZE, 0);
@@ -69,6 +86,8 @@ protected:
 
 private:
     CDialog& owner_;
+    // Painted since the program last showed the window.
+    bool exposedSinceShown_ = false;
 };
 
 namespace {

@@ -31,6 +31,9 @@ HWND registerWindow(WindowObject& window)
     if (Display* display = qtDisplay()) {
         const QByteArray instance = QCoreApplication::applicationName().toUtf8();
         x11::setWindowClass(display, handle, instance.constData(), window.windowClassName());
+        // The window exists on the server before anyone else is told of it:
+        // other connections (and other processes) may name it at once.
+        XSync(display, False);
     }
     std::lock_guard lock(registryMutex);
     windows[handle] = &window;

@@ -28,7 +28,8 @@ protected:
 };
 
 // Creates the native window of window.widget() (not shown), sets its
-// WM_CLASS and enters it in the registry. Returns its handle.
+// WM_CLASS and enters it in the registry. Returns its handle, which the X
+// server knows by then.
 HWND registerWindow(WindowObject& window);
 
 // Removes the window and stops its timers. Its messages still queued are

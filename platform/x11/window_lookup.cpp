@@ -3,8 +3,6 @@
 #include "platform/x11/error_trap.h"
 #include "platform/x11/window_identity.h"
 
-#include <X11/Xatom.h>
-
 #include <deque>
 #include <utility>
 #include <vector>
@@ -45,14 +43,17 @@ bool hasProperty(Display* display, Window window, Atom property)
     return !trap.failed() && status == Success && type != None;
 }
 
-// The window that a client owns within a top-level window: the top-level
-// itself when it carries the client's properties, else the first window
-// below it, breadth first and a few levels deep, that a window manager has
-// marked with WM_STATE (the frame of a reparenting manager holds it); failing
-// both, the top-level itself.
+// The window that a client owns within a top-level window, found as ICCCM
+// says: the top-level itself when a window manager has marked it with
+// WM_STATE, else the first window below it, breadth first and a few levels
+// deep, that carries WM_STATE. A frame window may carry a WM_CLASS of its own
+// (mutter 48 draws its frames in a client of its own, whose windows are
+// "mutter-x11-frames"), so a class alone does not make a client. Without
+// WM_STATE anywhere (no window manager, or a client it has withdrawn) the
+// top-level itself.
 Window clientWindow(Display* display, Window topLevel, Atom wmState)
 {
-    if (hasProperty(display, topLevel, XA_WM_CLASS) || hasProperty(display, topLevel, wmState))
+    if (hasProperty(display, topLevel, wmState))
         return topLevel;
     constexpr int maxDepth = 4;
     std::deque<std::pair<Window, int>> pending{{topLevel, 0}};

@@ -1,5 +1,7 @@
 #include "desktop_probe.h"
 
+#include "tests/platform/framework_x11_probe.h"
+
 #include "platform/x11/error_trap.h"
 #include "platform/x11/window_identity.h"
 #include "platform/x11/window_lookup.h"
@@ -144,6 +146,29 @@ void minimise(Display* display, HWND window)
 {
     XIconifyWindow(display, window, DefaultScreen(display));
     XSync(display, False);
+}
+
+int windowsOfClass(Display* display, const char* className)
+{
+    x11::ErrorTrap trap(display);
+    int count = 0;
+    for (Window top : childrenOf(display, DefaultRootWindow(display))) {
+        std::vector<Window> windows = childrenOf(display, top);
+        windows.push_back(top);
+        for (Window window : windows)
+            count += hasClass(display, window, className) ? 1 : 0;
+    }
+    return count;
+}
+
+long windowManagerState(Display* display, HWND window)
+{
+    return probe::firstPropertyItem(display, window, "WM_STATE").value_or(0);
+}
+
+bool windowManagerRuns(Display* display)
+{
+    return probe::firstPropertyItem(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK").has_value();
 }
 
 } // namespace desktop

@@ -44,4 +44,15 @@ void setNumLock(Display* display, bool on);
 // as its minimise box does.
 void minimise(Display* display, HWND window);
 
+// The windows of that class at the top or one level down (in a frame),
+// shown or not.
+int windowsOfClass(Display* display, const char* className);
+
+// The state in WM_STATE (1 normal, 3 iconic); 0 when the window has none,
+// as a window withdrawn by its client.
+long windowManagerState(Display* display, HWND window);
+
+// Whether a window manager announces itself (_NET_SUPPORTING_WM_CHECK).
+bool windowManagerRuns(Display* display);
+
 } // namespace desktop

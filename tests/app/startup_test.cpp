@@ -9,7 +9,10 @@
 #include "platform/x11/window_identity.h"
 #include "platform/x11/window_lookup.h"
 
+#include "desktop_probe.h"
+
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -21,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,11 +55,11 @@ fs::path scratchFolder(const char* name, bool withCodec)
     return folder;
 }
 
+// The program, or another one of the build, as a child process.
 class Trelvik {
 public:
-    explicit Trelvik(const fs::path& folder)
+    explicit Trelvik(const fs::path& folder, std::string program = std::string(TRELVIK_BIN_DIR) + "/trelvik")
     {
-        const std::string program = std::string(TRELVIK_BIN_DIR) + "/trelvik";
         pid_ = fork();
         if (pid_ == 0) {
             if (chdir(folder.c_str()) == 0)
@@ -88,6 +92,8 @@ public:
         pollUntil([this] { return !running(); });
         return running() ? -1 : exitCode_;
     }
+
+    void sendSignal(int signalNumber) { kill(pid_, signalNumber); }
 
 private:
     static constexpr int notEnded = -1000;
@@ -233,6 +239,94 @@ TEST(Startup, SecondCopyBringsTheFirstToTheFrontAndEndsWithCode1)
         screen.closeBox(panel);
         EXPECT_EQ(first.waitForExit(), 0);
     }
+}
+
+// Copies started at the same moment, as a double click on a menu entry
+// does: exactly one goes on, the others hand over to it and end with code 1.
+// A copy that was killed leaves nothing behind that stops the next one.
+TEST(Startup, ThirtyCopiesStartedAtOnceLeaveOneRunning)
+{
+    constexpr int copies = 30;
+    Screen screen;
+    const fs::path folder = scratchFolder("crowd", true);
+    std::vector<std::unique_ptr<Trelvik>> crowd;
+    for (int i = 0; i < copies; ++i)
+        crowd.push_back(std::make_unique<Trelvik>(folder));
+
+    const auto stillRunning = [&] {
+        return std::count_if(crowd.begin(), crowd.end(), [](auto& copy) { return copy->running(); });
+    };
+    // Thirty programs starting at once take a while on a small machine.
+    for (int guard = 0; guard < 6 && stillRunning() > 1; ++guard)
+        pollUntil([&] { return stillRunning() <= 1; });
+    ASSERT_EQ(stillRunning(), 1);
+    Trelvik& survivor = **std::find_if(crowd.begin(), crowd.end(), [](auto& copy) { return copy->running(); });
+    for (auto& copy : crowd) {
+        if (copy.get() != &survivor) {
+            EXPECT_EQ(copy->waitForExit(), 1);
+        }
+    }
+    Window panel = 0;
+    ASSERT_TRUE(pollUntil([&] { return (panel = screen.panel()) && screen.viewable(panel); }));
+    EXPECT_TRUE(pollUntil([&] { return desktop::windowsOfClass(screen.display(), "#32770") == 1; }))
+        << "one panel on the display";
+
+    survivor.sendSignal(SIGKILL);
+    survivor.waitForExit();
+    const Window killed = panel;
+    Trelvik next(folder);
+    ASSERT_TRUE(pollUntil([&] { return (panel = screen.panel()) && panel != killed && screen.viewable(panel); }))
+        << "a copy starts after the running one was killed";
+    EXPECT_TRUE(next.running());
+    screen.closeBox(panel);
+    EXPECT_EQ(next.waitForExit(), 0);
+}
+
+// mutter 48 marks a new window iconic while its frames client builds the
+// frame, and maps it in the frame a moment later; it does so again each
+// time the hidden panel is shown. The panel shows, and stays hidden only
+// when the user minimises it; a copy started meanwhile finds the panel inside
+// its frame either way.
+TEST(Startup, UnderAWindowManagerThatFramesNewWindowsIconicFirst)
+{
+    Screen screen;
+    const fs::path folder = scratchFolder("framing", true);
+    Trelvik windowManager(folder, FRAMING_WM);
+    ASSERT_TRUE(pollUntil([&] { return desktop::windowManagerRuns(screen.display()); }));
+
+    const auto state = [&](Window window) { return desktop::windowManagerState(screen.display(), window); };
+
+    Trelvik first(folder);
+    Window panel = 0;
+    ASSERT_TRUE(pollUntil([&] {
+        return (panel = screen.panel()) && screen.viewable(panel) && state(panel) == NormalState;
+    })) << "the panel shows";
+
+    // The focus elsewhere: the second copy brings it back to the panel it
+    // finds inside its frame.
+    XSetInputFocus(screen.display(), PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(screen.display(), False);
+    ASSERT_NE(screen.focus(), panel);
+    Trelvik second(folder);
+    EXPECT_EQ(second.waitForExit(), 1);
+    EXPECT_TRUE(pollUntil([&] { return screen.focus() == panel; })) << "the second copy handed over to the panel";
+    EXPECT_TRUE(pollUntil([&] { return desktop::windowsOfClass(screen.display(), "#32770") == 1; }));
+
+    // The user's minimise hides the panel: withdrawn, not iconic.
+    desktop::minimise(screen.display(), panel);
+    ASSERT_TRUE(pollUntil([&] { return !screen.viewable(panel) && state(panel) == 0; }))
+        << "hidden, state " << state(panel);
+
+    // Shown again by the next copy, through another round of framing.
+    Trelvik third(folder);
+    EXPECT_EQ(third.waitForExit(), 1);
+    EXPECT_TRUE(pollUntil([&] {
+        return screen.viewable(panel) && state(panel) == NormalState && screen.focus() == panel;
+    })) << "shown, in front";
+
+    screen.closeBox(panel);
+    EXPECT_EQ(first.waitForExit(), 0);
+    EXPECT_TRUE(windowManager.running());
 }
 
 TEST(Startup, MissingCodecShowsTheErrorAndEndsWithCode1AfterOK)

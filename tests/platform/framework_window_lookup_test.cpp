@@ -42,6 +42,15 @@ protected:
         }
     }
 
+    // What a window manager sets on the clients it manages (NormalState).
+    void markManaged(Window window)
+    {
+        const Atom wmState = XInternAtom(display_, "WM_STATE", False);
+        const long state[2] = {1, 0};
+        XChangeProperty(display_, window, wmState, wmState, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(state), 2);
+    }
+
     void legacyName(Window window, const char* title)
     {
         XStoreName(display_, window, title);
@@ -68,10 +77,14 @@ TEST_F(WindowLookup, MatchesClassAndExactTitle)
     const Window decoration = XCreateSimpleWindow(display_, frame, 0, 0, 50, 50, 0, 0, 0);
     const Window client = XCreateSimpleWindow(display_, decoration, 0, 0, 50, 50, 0, 0, 0);
     name(client, "Framed", "Inside");
-    const Atom wmState = XInternAtom(display_, "WM_STATE", False);
-    const long state[2] = {1, 0};
-    XChangeProperty(display_, client, wmState, wmState, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(state), 2);
+    markManaged(client);
+    // mutter 48's frame: a window of its frames client, with a class and a
+    // title of its own, and the panel inside it.
+    const Window clientFrame = topLevel();
+    name(clientFrame, "mutter-x11-frames", "Framed panel");
+    const Window framedPanel = XCreateSimpleWindow(display_, clientFrame, 0, 0, 50, 50, 0, 0, 0);
+    name(framedPanel, "#32770", "Framed panel");
+    markManaged(framedPanel);
     XSync(display_, False);
 
     struct Case {
@@ -85,6 +98,9 @@ TEST_F(WindowLookup, MatchesClassAndExactTitle)
         {"#32770", "Legacy", hiddenLegacy},
         {"Framed", "Inside", client},
         {nullptr, "Inside", client},
+        {"#32770", "Framed panel", framedPanel},
+        {nullptr, "Framed panel", framedPanel},
+        {"mutter-x11-frames", "Framed panel", 0},
         {"#32770", "trelvikv1.0", 0},
         {"#32770", "Trelvikv1.0 ", 0},
         {"#3277", "Trelvikv1.0", 0},

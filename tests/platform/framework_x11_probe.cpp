@@ -73,4 +73,24 @@ void unmap(HWND window)
     XSync(c.display, False);
 }
 
+std::optional<long> firstPropertyItem(Display* display, HWND window, const char* property)
+{
+    x11::ErrorTrap trap(display);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    std::optional<long> value;
+    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 1, False, AnyPropertyType,
+                           &type, &format, &count, &remaining, &data) == Success &&
+        data && format == 32 && count > 0)
+        value = reinterpret_cast<const long*>(data)[0];
+    if (data)
+        XFree(data);
+    if (trap.failed())
+        return std::nullopt;
+    return value;
+}
+
 } // namespace probe

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+typedef struct _XDisplay Display;
+
 namespace probe {
 
 enum class MapState { Unmapped, Unviewable, Viewable, Gone };
@@ -21,5 +23,9 @@ std::optional<POINT> screenPosition(HWND window);
 HWND inputFocus();
 // Unmaps the window behind its owner's back.
 void unmap(HWND window);
+
+// The first 32-bit item of a window's property, read on display; nothing
+// when the window has no such property or is gone.
+std::optional<long> firstPropertyItem(Display* display, HWND window, const char* property);
 
 } // namespace probe

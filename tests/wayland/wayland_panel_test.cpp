@@ -10,6 +10,7 @@
 #include "platform/x11/error_trap.h"
 #include "platform/x11/window_lookup.h"
 #include "tests/e2e/e2e_driver.h"
+#include "tests/platform/framework_x11_probe.h"
 #include "tests/wayland/client_count.h"
 #include "tests/wayland/panel_on_wayland.h"
 #include "tests/wayland/status_notifier_client.h"
@@ -72,20 +73,7 @@ bool showsImage(const Item& item, const Pixmap& image)
 // The process that made a window (_NET_WM_PID); -1 when it does not say.
 long windowPid(Display* display, HWND window)
 {
-    x11::ErrorTrap trap(display);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    long pid = -1;
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False,
-                           XA_CARDINAL, &type, &format, &count, &remaining, &data) == Success &&
-        data && format == 32 && count == 1)
-        pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
-    if (data)
-        XFree(data);
-    return pid;
+    return probe::firstPropertyItem(display, window, "_NET_WM_PID").value_or(-1);
 }
 
 bool viewable(Display* display, HWND window)
