@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What a recording killed with SIGKILL keeps: Trelvik started from its panel
 # (15 frames per second, sound on, as the panel starts) on a virtual display
-# with the harness's PulseAudio tone as its sound input, killed a given time
+# showing moving content (the tests' moving_content), with the harness's
+# PulseAudio tone as its sound input, killed a given time
 # after its first picture, and its file read back by ffmpeg and by
 # GStreamer's avidemux; beside it, ffmpeg's x11grab with the same tone
 # writing Matroska, killed likewise.
@@ -49,7 +50,7 @@ case "$runs" in ''|*[!0-9]*|0) echo "kill_bench: --runs takes a whole number > 0
 bin="$build/bin"
 
 if [ "$inside" = 0 ]; then
-  for program in trelvik panel_point x264vfw.dll; do
+  for program in trelvik panel_point x264vfw.dll moving_content; do
     [ -e "$bin/$program" ] || { echo "kill_bench: $bin/$program is missing; build the bench targets" >&2; exit 1; }
   done
   command -v gst-launch-1.0 >/dev/null ||
@@ -177,6 +178,12 @@ ffmpeg_killed_at() {
   started+=("$theirs")
   kill_and_report ffmpeg "$theirs" "$first" "$after" "$file"
 }
+
+# Content that changes every frame, as a screen being recorded does: it
+# gives both recorders frames of a realistic size.
+"$bin/moving_content" >/dev/null 2>&1 &
+started+=("$!")
+sleep 1
 
 echo "build: $build"
 echo "recorder  kill | ffmpeg: picture sound (short of the kill) | GStreamer: picture sound (short of the kill) | picture before the first sound chunk"
