@@ -25,6 +25,11 @@ public:
     // Whether anything was observed yet.
     bool known() const { return observed_; }
 
+    // Whether a whole second of input has been observed: until then the
+    // moments of the frames rest on the few looks so far, and one late look
+    // (a busy machine) puts them all late.
+    bool settled() const { return closedCount_ > 0; }
+
     // The moment frame `frame` arrived (or will), on the monotonic clock.
     // Before a second of input has passed, the nominal rate is assumed.
     std::int64_t timeOf(std::int64_t frame) const;

@@ -16,15 +16,21 @@ constexpr double kMostStretch = 0.02;
 
 } // namespace
 
-void RateControl::start(std::int64_t originNs)
+void RateControl::start(std::int64_t originNs, const InputClock& clock)
 {
     originNs_ = originNs;
+    following_ = clock.known() && !clock.settled();
+    fromFirstFrameNs_ = following_ ? originNs - clock.timeOf(0) : 0;
     inputFrames_ = 0;
     streamPosition_ = 0;
 }
 
 double RateControl::stretchFor(std::int64_t frames, const InputClock& clock)
 {
+    if (following_) {
+        originNs_ = clock.timeOf(0) + fromFirstFrameNs_;
+        following_ = !clock.settled();
+    }
     const double belongs = static_cast<double>(clock.timeOf(inputFrames_) - originNs_) * rate_ / 1e9;
     const double distance = belongs - streamPosition_;
     const double leftAlone = kLeftAloneSeconds * rate_;

@@ -15,8 +15,12 @@ class RateControl {
 public:
     explicit RateControl(unsigned rate) : rate_(rate) {}
 
-    // A new stream whose frame 0 is the moment originNs.
-    void start(std::int64_t originNs);
+    // A new stream whose frame 0 is the moment originNs. When the input
+    // clock knows the input already but has not settled, the moment it
+    // gives the input's first frame still moves; the origin then keeps its
+    // distance from that moment as it is now, until the clock settles, so
+    // that a stream started at the input's first look keeps its pitch.
+    void start(std::int64_t originNs, const InputClock& clock);
 
     // The stretch (stream frames per input frame) for the next `frames`
     // input frames, which are taken as given.
@@ -29,6 +33,8 @@ public:
 private:
     unsigned rate_;
     std::int64_t originNs_ = 0;
+    bool following_ = false;
+    std::int64_t fromFirstFrameNs_ = 0;  // the origin less the input's first frame
     std::int64_t inputFrames_ = 0;
     double streamPosition_ = 0;
 };

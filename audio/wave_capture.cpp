@@ -28,6 +28,10 @@ constexpr DWORD kFrameBytes = 4;
 constexpr long kBlockFrames = kBlockBytes / kFrameBytes;
 constexpr unsigned kRate = 44100;
 constexpr DWORD kPassMs = 10;
+// The sound in the buffer being filled goes to the encoder in pieces of at
+// least this much (50 ms), so that the file holds it within a moment of its
+// arrival rather than once its one-second buffer is full.
+constexpr DWORD kPieceBytes = kBlockBytes / 20;
 // How long the end waits for the sound of the picture's last moment to
 // arrive from the input.
 constexpr std::int64_t kSoundWaitNs = 1'000'000'000;
@@ -42,6 +46,12 @@ HWAVEIN waveIn = nullptr;
 // Read by the encoder when the picture spans time without recorded sound.
 char silentBlock[kBlockBytes];
 SoundStretcher stretcher;
+// Bytes at the start of each block that are already encoded: those of the
+// buffer being filled are taken while the input records on into it.
+DWORD encodedBytes[kBlockCount];
+// The block the input hands back next: blocks come back in the order they
+// were queued, and each is queued again as soon as it is taken.
+int nextBlock = 0;
 
 std::atomic<DWORD> audioThreadId{0};
 // Set once the input records, from when the audio thread may ask it how it
@@ -61,6 +71,7 @@ void fillHeader(int k)
     header.dwBytesRecorded = 0;
     header.dwUser = static_cast<DWORD_PTR>(k);
     header.dwFlags = 0;
+    encodedBytes[k] = 0;
 }
 
 void queueBlock(int k)
@@ -110,17 +121,49 @@ void encodeStream(SoundSpan& span, const char* data, long frames)
         writeAudioBlock(data + piece.skip * kFrameBytes, static_cast<DWORD>(piece.keep * kFrameBytes));
 }
 
-// A returned block: stretched to the picture's clock, then cut to the picture.
-void encodeBlock(SoundTimeline& timeline, const WAVEHDR& header)
+// Recorded sound: stretched to the picture's clock, then cut to the picture.
+void encodeSound(SoundTimeline& timeline, const char* data, long frames)
 {
-    const long frames = static_cast<long>(header.dwBytesRecorded / kFrameBytes);
+    if (frames <= 0)
+        return;
     timeline.lastStretch = timeline.control.stretchFor(frames, timeline.clock);
     if (!stretcher.isOpen()) {
-        encodeStream(*timeline.span, header.lpData, frames);
+        encodeStream(*timeline.span, data, frames);
         return;
     }
-    SoundStretcher::Output out = stretcher.convert(header.lpData, frames, timeline.lastStretch);
+    SoundStretcher::Output out = stretcher.convert(data, frames, timeline.lastStretch);
     encodeStream(*timeline.span, out.data, out.frames);
+}
+
+// The part of a block up to `bytes` that is not encoded yet.
+void encodeBlockUpTo(SoundTimeline& timeline, int k, DWORD bytes)
+{
+    if (bytes <= encodedBytes[k])
+        return;
+    encodeSound(timeline, pcmBuffers[k] + encodedBytes[k],
+                static_cast<long>((bytes - encodedBytes[k]) / kFrameBytes));
+    encodedBytes[k] = bytes;
+}
+
+// A returned block: what of it was not taken while it was being filled.
+void encodeBlock(SoundTimeline& timeline, const WAVEHDR& header)
+{
+    encodeBlockUpTo(timeline, static_cast<int>(header.dwUser), header.dwBytesRecorded);
+}
+
+// The sound recorded so far into the buffer being filled, once a piece's
+// worth has come. Only when that buffer is the next one due: a block handed
+// back meanwhile, whose notice still waits, goes first.
+void encodeArrivedSound(SoundTimeline& timeline)
+{
+    WAVEHDR* filling = nullptr;
+    DWORD bytes = 0;
+    if (waveInRecordedPart(waveIn, &filling, &bytes) != MMSYSERR_NOERROR || !filling)
+        return;
+    const int k = static_cast<int>(filling->dwUser);
+    if (k != nextBlock || bytes < encodedBytes[k] + kPieceBytes)
+        return;
+    encodeBlockUpTo(timeline, k, bytes);
 }
 
 // Fixes where the stream starts: frame 0 of the input, or, when no sound
@@ -132,7 +175,7 @@ void startTimeline(SoundTimeline& timeline, std::int64_t originNs, std::int64_t 
 {
     timeline.originNs = originNs;
     timeline.arrivalLagNs = arrivalNs - originNs;
-    timeline.control.start(arrivalNs);
+    timeline.control.start(arrivalNs, timeline.clock);
     std::int64_t start = pictureStartNs.load(std::memory_order_acquire);
     timeline.span = start == kNotGiven
                         ? SoundSpan(0)
@@ -297,6 +340,7 @@ void startAudioCapture()
     // id: from here on the stream order is fixed and notices can be posted.
     audioThreadId.store(0, std::memory_order_relaxed);
     inputStarted.store(false, std::memory_order_relaxed);
+    nextBlock = 0;
     if (!platform::AfxBeginThread(audioThread, nullptr))
         failAudioStart("open waveIn err!\\n");
     audioThreadId.wait(0, std::memory_order_acquire);
@@ -329,16 +373,23 @@ UINT audioThread(LPVOID)
         // starts.
         bool pictureKnown = pictureStartNs.load(std::memory_order_acquire) != kNotGiven ||
                             monotonicNanoseconds() - began > kPictureWaitNs;
-        if (pictureKnown && PeekMessageA(&msg, 0, 0, 0, PM_REMOVE) && msg.message == MM_WIM_DATA) {
-            auto* header = reinterpret_cast<WAVEHDR*>(msg.lParam);
+        if (pictureKnown && !timeline.inputGone) {
             if (!timeline.span && timeline.clock.known())
                 startTimelineAtInput(timeline);
             notePictureEnd(timeline, pictureEndNs.load(std::memory_order_acquire));
-            if (timeline.span)
-                encodeBlock(timeline, *header);
-            int k = static_cast<int>(header->dwUser);
-            waveInUnprepareHeader(waveIn, header, sizeof(WAVEHDR));
-            queueBlock(k);
+        }
+        if (pictureKnown && PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
+            if (msg.message == MM_WIM_DATA) {
+                auto* header = reinterpret_cast<WAVEHDR*>(msg.lParam);
+                if (timeline.span)
+                    encodeBlock(timeline, *header);
+                int k = static_cast<int>(header->dwUser);
+                nextBlock = (k + 1) % kBlockCount;
+                waveInUnprepareHeader(waveIn, header, sizeof(WAVEHDR));
+                queueBlock(k);
+            }
+        } else if (timeline.span && !timeline.inputGone) {
+            encodeArrivedSound(timeline);
         }
         if (!lossTold && inputLost()) {
             tellSoundInputLost();

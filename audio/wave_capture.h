@@ -1,6 +1,9 @@
 // Sound capture for one recording: the default sound input records into
 // twenty one-second buffers, and the audio thread encodes each buffer that
-// comes back into the recording's MP3 audio stream.
+// comes back into the recording's MP3 audio stream. It does not wait for a
+// buffer to fill: what the input has put into the buffer being filled goes
+// to the encoder every 50 ms, so that the file on disk holds the sound
+// within a moment of the picture even when the process is killed.
 //
 // The sound is cut to the picture: the recording engine tells when its
 // picture starts and ends (shared/picture_times.h), and the file's sound

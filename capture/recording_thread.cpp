@@ -23,12 +23,15 @@
 #include "platform/x11/display_mode.h"
 #include "platform/screencast/session_type.h"
 #include "platform/x11/window_lookup.h"
+#include "shared/picture_times.h"
 #include "shared/recording_state.h"
 #include "shared/resource_ids.h"
 #include "text/decode_text.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -38,6 +41,10 @@ using namespace avifile;
 namespace {
 
 std::atomic<bool> threadActive{false};
+// From the start of the sound input until its audio thread has finished.
+std::atomic<bool> soundRunning{false};
+// Set when the video part of the recording has ended.
+std::atomic<bool> recordVideoReturned{false};
 
 // The region frame's class and title; its tracking timer is timer 1, every
 // 10 ms.
@@ -193,6 +200,55 @@ void waitForSound()
     recordingState.audioHandshake.store(0, std::memory_order_release);
     while (recordingState.audioHandshake.load(std::memory_order_acquire) == 0)
         platform::Sleep(100);
+    soundRunning.store(false, std::memory_order_release);
+}
+
+// Waits in 10 ms steps, up to `ms`, until `done` holds.
+template <typename Done>
+bool waitAtMost(DWORD ms, Done done)
+{
+    for (DWORD waited = 0; !done(); waited += 10) {
+        if (waited >= ms)
+            return false;
+        platform::Sleep(10);
+    }
+    return true;
+}
+
+// How long the end at exit waits for the video part to end (the capture
+// loop at its next frame), and for the audio thread to put the sound up to the picture's end
+// into the file (it waits up to a second for the last of it to arrive).
+constexpr DWORD kLoopEndWaitMs = 500;
+constexpr DWORD kSoundEndWaitMs = 1500;
+
+// The process ends during a recording with sound without Stop (the display
+// server went away, and Qt or the X error handler ends it with exit), and
+// the file is completed at exit with what it holds. Before that, as far as
+// the recording's threads can still go, the recording ends as Stop ends it:
+// the sound is cut at once where the stored frames end, so that the audio
+// thread encodes no sound beyond them while the capture loop is given time
+// to end at its next frame, which gives the picture's true end; then the
+// audio thread finishes its stream up to that end. A capture loop that does
+// not end (its display is gone) leaves the picture ending with its last
+// stored frame. Runs at exit, before the file is completed; bounded, so
+// that the process always ends.
+void finishSoundAtExit()
+{
+    if (!soundRunning.load(std::memory_order_acquire))
+        return;
+    recordingState.stopRequested.store(1, std::memory_order_release);
+    const std::int64_t start = pictureStartNs.load(std::memory_order_acquire);
+    if (start != kPictureTimeNotGiven) {
+        const std::int64_t storedMs = frameTimeMs(framesWritten(), recordingState.framesPerSecond);
+        // The loop's own end, when it came first, stands.
+        std::int64_t notGiven = kPictureTimeNotGiven;
+        pictureEndNs.compare_exchange_strong(notGiven, start + storedMs * 1'000'000, std::memory_order_acq_rel);
+    }
+    waitAtMost(kLoopEndWaitMs, [] { return recordVideoReturned.load(std::memory_order_acquire); });
+    recordingState.audioHandshake.store(0, std::memory_order_release);
+    waitAtMost(kSoundEndWaitMs, [] {
+        return recordingState.audioHandshake.load(std::memory_order_acquire) != 0;
+    });
 }
 
 } // namespace
@@ -215,12 +271,21 @@ UINT recordingThread(LPVOID)
     if (fileName.empty())
         failRecording(decodeText("xebvsgegmsmtrzpqntabamafhoafzitxjhstcfntufqedckrthzbxqocaiscuajfvvpfpfaltrnocwtlngnmtkwldkialkkijlfftyhuwxzcqjvxchdvxfftcvjrfvpmatvw", 0x3A71));
 
+    // Registered after the file library's own exit handler, so it runs
+    // before that one completes the file.
+    static std::once_flag atExit;
+    std::call_once(atExit, [] { std::atexit(finishSoundAtExit); });
+
     resetWriteRecord();
     resetShareEnded();
     const bool withSound = recordingState.recordAudio != 0;
-    if (withSound)
+    recordVideoReturned.store(false, std::memory_order_release);
+    if (withSound) {
         startAudioCapture();
+        soundRunning.store(true, std::memory_order_release);
+    }
     recordVideo();
+    recordVideoReturned.store(true, std::memory_order_release);
     if (withSound)
         waitForSound();
 

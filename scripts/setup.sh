@@ -17,6 +17,8 @@ packages=(
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(libgtest-dev xvfb xdotool x11-utils ffmpeg pulseaudio alsa-utils trayer openbox adwaita-icon-theme)
+  # A second reader of the recordings: GStreamer's AVI demuxer and MP3 decoder.
+  packages+=(gstreamer1.0-tools gstreamer1.0-plugins-good)
   # Building and checking the Debian package.
   packages+=(dpkg-dev lintian appstream desktop-file-utils xdg-user-dirs)
   # The headless Wayland test desktop. Without their recommendations: those

@@ -352,7 +352,13 @@ HRESULT AviWriter::writeHead()
 {
     buildFileHead(std::span<std::byte, fileHeadSize>(headBuffer_.data(), fileHeadSize),
                   headValues(), heads_);
-    if (!sink_.writeAt(0, headBuffer_.data(), headBuffer_.size()))
+    // The JUNK that fills the head is on disk since the file was created:
+    // only the records before it, its own header and the 'movi' list's
+    // header are written again.
+    const std::size_t before = end_ > fileHeadSize ? usedHeadBytes(heads_) - sizeof(ListHeader)
+                                                   : fileHeadSize;
+    if (!sink_.writeAt(0, headBuffer_.data(), before) ||
+        !sink_.writeAt(moviListOffset, headBuffer_.data() + moviListOffset, sizeof(ListHeader)))
         return AVIERR_FILEWRITE;
     return AVIERR_OK;
 }

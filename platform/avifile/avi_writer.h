@@ -4,11 +4,12 @@
 //
 // Chunks are written at the end of the data as they come. Each stream's
 // chunks are indexed in ix## chunks reserved ahead in the 'movi' list and
-// filled in place; at every checkpoint (about once a second, when a segment
+// filled in place; at every checkpoint (four times a second, when a segment
 // ends, when the head changes, and at the end) the pending index entries are
 // written into them, then the head and the RIFF and 'movi' sizes are
 // rewritten to cover the data so far. The file on disk is a valid AVI after
-// every checkpoint.
+// every checkpoint, so a process killed at any moment leaves a file that
+// plays to within a quarter of a second of its end.
 #pragma once
 
 #include "platform/avifile/avifile.h"
@@ -31,7 +32,7 @@ public:
     static constexpr std::size_t stdIndexCapacity = 4096;
     // A frame position may lie at most this far beyond the end.
     static constexpr std::uint64_t maxFrameGap = 1'000'000;
-    static constexpr std::chrono::milliseconds checkpointInterval{1000};
+    static constexpr std::chrono::milliseconds checkpointInterval{250};
 
     AviWriter();
 

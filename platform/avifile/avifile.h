@@ -15,14 +15,14 @@
 //   RIFF 'AVIX'    further segments, each started before the current RIFF
 //     LIST 'movi'  chunk would pass 1 GiB; indexed by their ix## chunks only
 //
-// Crash safety: about once a second (checked at every write), when a stream
+// Crash safety: four times a second (checked at every write), when a stream
 // is added or released and before every new segment, the entries of the
 // chunks written since are put into their ix## chunks, then the head (super
 // indexes, lengths, frame counts, buffer sizes) is rewritten and the RIFF and
 // 'movi' sizes are set to the end of the data. After each such checkpoint the
 // file on disk is a valid OpenDML AVI that readers follow without idx1; a
 // process killed at any moment loses at most the chunks written since the
-// last checkpoint, about one second of recording.
+// last checkpoint, about a quarter of a second of recording.
 //
 // A stream can index 1024 x 4096 chunks (46 hours at 25 frames a second);
 // writes beyond that fail with AVIERR_BUFFERTOOSMALL.
@@ -155,7 +155,7 @@ HRESULT AVIFileRelease(PAVIFILE file);
 HRESULT AVIFileAbandon(PAVIFILE file);
 
 // The file's first failed write to the disk (full, I/O error, or the file
-// found removed from its folder, which is checked about once a second):
+// found removed from its folder, which is checked four times a second):
 // AVIERR_OK while there has been none, else the error, with the system's
 // error number (errno; ENOENT for a removed file) in *errorNumber when that
 // is not null. From that failure on the file takes no more data: every

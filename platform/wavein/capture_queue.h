@@ -23,6 +23,9 @@ public:
     void add(WAVEHDR* header);
     bool empty() const { return head_ == nullptr; }
 
+    // The buffer being filled, null when none is queued.
+    WAVEHDR* filling() const { return head_; }
+
     // Moves the frames the source has ready, and any silence owed, into the
     // buffers, handing back each one that fills up. False when the source
     // has failed.

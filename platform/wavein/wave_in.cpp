@@ -293,6 +293,18 @@ MMRESULT waveInGetPosition(HWAVEIN device, MMTIME* time, UINT timeSize)
     return device->failed ? MMSYSERR_NODRIVER : MMSYSERR_NOERROR;
 }
 
+MMRESULT waveInRecordedPart(HWAVEIN device, WAVEHDR** filling, DWORD* bytesRecorded)
+{
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    if (!filling || !bytesRecorded)
+        return MMSYSERR_INVALPARAM;
+    std::lock_guard lock(device->mutex);
+    *filling = device->buffers.filling();
+    *bytesRecorded = *filling ? (*filling)->dwBytesRecorded : 0;
+    return MMSYSERR_NOERROR;
+}
+
 std::optional<std::chrono::steady_clock::time_point> waveInFirstFrameTime(HWAVEIN device)
 {
     if (!device)

@@ -102,6 +102,15 @@ MMRESULT waveInClose(HWAVEIN device);
 // unplugged) the result is MMSYSERR_NODRIVER, with the position it reached.
 MMRESULT waveInGetPosition(HWAVEIN device, MMTIME* time, UINT timeSize);
 
+// Not a Windows call: the buffer being filled (null when none is queued) and
+// the bytes recorded into it so far. The device fills a buffer from its
+// start and never changes what it has put there, so those bytes may be read
+// now, before the buffer is handed back; the rest of the buffer stays the
+// device's, as do the header's fields other than lpData and dwUser. A reader
+// takes the sound within a period of its arrival this way, whatever the
+// size of its buffers.
+MMRESULT waveInRecordedPart(HWAVEIN device, WAVEHDR** filling, DWORD* bytesRecorded);
+
 // The moment on the monotonic clock (steady_clock) at which the first frame
 // since the start was captured; empty until sound has arrived. Frame k of
 // the recording belongs to this moment plus k / samples per second.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -142,7 +143,7 @@ ControlRun control(const Card& card, std::int64_t originErrorNs, int pieces)
     std::int64_t consumed = 0;
     watch(clock, card, observer, static_cast<std::int64_t>(44100 / card.trueRate * 1e9) + 30 * kMs);
     const std::int64_t origin = clock.timeOf(0) + originErrorNs;
-    rate.start(origin);
+    rate.start(origin, clock);
     for (int piece = 0; piece < pieces; ++piece) {
         run.stretches.push_back(rate.stretchFor(44100, clock));
         consumed += 44100;
@@ -184,4 +185,37 @@ TEST(RateControl, ADistanceIsClosedOverSecondsAndTheStretchStaysBounded)
         EXPECT_LE(stretch, 1.02 + 1e-9);
         EXPECT_GE(stretch, 0.98 - 1e-9);
     }
+}
+
+TEST(RateControl, AStreamStartedAtTheInputsFirstLookKeepsThePitchThatLookMisplaced)
+{
+    // The first look at the input comes 20 ms late (a busy machine), and the
+    // stream starts right after it, fed in pieces of 50 ms as they arrive.
+    // The clock's moment of the first frame moves back as better looks come;
+    // the stream's origin moves with it until the clock has settled, so the
+    // sound is never stretched for that late look.
+    const Card card{kRate, {}};
+    InputClock clock(kRate);
+    Observer observer;
+    observer.now = kStartNs + 90 * kMs;
+    clock.observe(card.arrivedBy(kStartNs + 70 * kMs), observer.now);
+    RateControl rate(kRate);
+    rate.start(clock.timeOf(0), clock);
+    EXPECT_FALSE(clock.settled());
+    constexpr std::int64_t kPiece = 2205;
+    std::int64_t consumed = 0;
+    double furthest = 0;
+    for (int piece = 0; piece < 200; ++piece) {
+        while (card.arrivedBy(observer.now) < consumed + kPiece) {
+            const std::int64_t now = observer.next();
+            clock.observe(card.arrivedBy(now), now);
+        }
+        furthest = std::max(furthest, std::abs(rate.stretchFor(kPiece, clock) - 1));
+        consumed += kPiece;
+    }
+    EXPECT_TRUE(clock.settled());
+    // Left for the control: the few milliseconds by which the first settled
+    // seconds still misplace the input, closed over seconds as always (a
+    // stretch of 0.03 %). Followed from the late look, 20 ms would be: 0.14 %.
+    EXPECT_LT(furthest, 0.0005) << "a 440 Hz tone moved by " << furthest * 440 << " Hz";
 }

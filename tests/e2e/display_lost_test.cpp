@@ -1,9 +1,11 @@
 // The display server ends during a recording: Trelvik ends too, but its file
 // is completed first, so that its own headers and indexes cover every chunk
-// of picture and sound written into it. The test starts its own Xvfb, which
+// of picture and sound written into it, and its sound reaches the end of its
+// picture. The test starts its own Xvfb, which
 // it kills.
 
 #include "shared/resource_ids.h"
+#include "tests/audio/recorded_sound.h"
 #include "tests/e2e/e2e_driver.h"
 #include "tests/platform/avifile/avi_index_reader.h"
 #include "tests/platform/avifile/avi_probe.h"
@@ -27,6 +29,9 @@ namespace {
 
 using namespace e2e;
 using namespace std::chrono_literals;
+
+// The panel's frame rate as it starts.
+constexpr int kFramesPerSecond = 15;
 
 std::uint32_t le32(const std::string& bytes, std::size_t at)
 {
@@ -143,6 +148,12 @@ TEST(DisplayLost, TheFileCoversEverythingWrittenWhenTheDisplayServerIsKilled)
     EXPECT_EQ(decoded.errors, "");
     std::printf("frames decoded: %zu\n", decoded.frames.size());
     EXPECT_GE(decoded.frames.size(), 1u);
+
+    // The sound recorded up to the picture's end went into the file before
+    // it was completed: sound and picture end together.
+    std::printf("picture %.2f s, sound %.2f s\n", sound_test::pictureSeconds(file, kFramesPerSecond),
+                sound_test::soundSeconds(sound_test::decodedSound(file)));
+    sound_test::expectSoundAsLongAsPicture(file, kFramesPerSecond);
 }
 
 } // namespace

@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 bool pollUntil(const std::function<bool()>& condition);
 
 // Polls until file's own index of stream lists at least count chunks. A
-// recording brings its file's indexes up to date about once a second, so
+// recording brings its file's indexes up to date four times a second, so
 // this tells how far it has come, whatever the machine's speed.
 bool waitForChunks(const fs::path& file, int stream, std::size_t count);
 

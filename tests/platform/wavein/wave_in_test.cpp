@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -155,6 +156,34 @@ TEST_F(WaveInTest, StopHandsBackThePartlyFilledBufferAndResetTheRest)
         EXPECT_EQ(expectBuffer(k).dwBytesRecorded, 0u);
     EXPECT_EQ(position(), 0u);
     EXPECT_FALSE(waveInFirstFrameTime(device).has_value());
+}
+
+TEST_F(WaveInTest, TheRecordedPartOfTheBufferBeingFilledIsFinalBeforeItComesBack)
+{
+    WAVEHDR* filling = nullptr;
+    DWORD bytes = 1;
+    ASSERT_EQ(waveInRecordedPart(device, &filling, &bytes), MMSYSERR_NOERROR);
+    EXPECT_EQ(filling, &headers[0]);
+    EXPECT_EQ(bytes, 0u) << "nothing before the start";
+
+    ASSERT_EQ(waveInStart(device), MMSYSERR_NOERROR);
+    while (position() < 8820)
+        usleep(10'000);
+    ASSERT_EQ(waveInRecordedPart(device, &filling, &bytes), MMSYSERR_NOERROR);
+    ASSERT_EQ(filling, &headers[0]);
+    EXPECT_GE(bytes, 8820u * 4);
+    EXPECT_LT(bytes, kSecondBytes);
+    EXPECT_EQ(bytes % 4, 0u);
+    const std::vector<std::int16_t> early(samples(0), samples(0) + bytes / 2);
+    EXPECT_NEAR(toneFrequency(early.data(), bytes / 4, 44100), 440.0, 2.0);
+
+    // The same bytes when the buffer comes back full; the next one is filled.
+    const WAVEHDR& full = expectBuffer(0);
+    EXPECT_EQ(full.dwBytesRecorded, kSecondBytes);
+    EXPECT_TRUE(std::equal(early.begin(), early.end(), samples(0)));
+    ASSERT_EQ(waveInRecordedPart(device, &filling, &bytes), MMSYSERR_NOERROR);
+    EXPECT_EQ(filling, &headers[1]);
+    EXPECT_EQ(waveInRecordedPart(nullptr, &filling, &bytes), MMSYSERR_INVALHANDLE);
 }
 
 TEST_F(WaveInTest, ResetWhileRecordingHandsBackEveryBufferInOrder)
