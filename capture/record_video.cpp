@@ -2,6 +2,7 @@
 
 #include "capture/capture_loop.h"
 #include "capture/frame_geometry.h"
+#include "capture/panel_notices.h"
 #include "capture/recording_failure.h"
 #include "capture/screen_grabber.h"
 #include "capture/video_stream.h"
@@ -175,6 +176,7 @@ void recordVideo()
     // skip frame numbers at the start of every recording. Nothing is written.
     grabFrame(0);
     grabFrame(1);
+    tellPanelPicturesBegin();
     runCaptureLoop();
 
     AVIStreamRelease(videoStream);

@@ -5,6 +5,7 @@
 #include "capture/frame_pacing.h"
 #include "capture/monitor_pixels.h"
 #include "capture/output_file_name.h"
+#include "capture/panel_notices.h"
 #include "capture/panel_stop.h"
 #include "capture/record_video.h"
 #include "capture/recording_failure.h"
@@ -87,6 +88,14 @@ CaptureRect chooseCaptureRect(const MonitorPixels& monitor)
     return withEvenSize(rect);
 }
 
+// The thread's last act: the next recording may begin, and the panel, which
+// holds a Start pressed while this recording was being completed, learns it.
+void endRecordingThread()
+{
+    threadActive.store(false, std::memory_order_release);
+    tellPanelRecordingEnded();
+}
+
 void putCaptionsBack()
 {
     platform::SetDlgItemTextA(recordingState.dialogWindow, IDC_STOP,
@@ -107,7 +116,7 @@ void endUnrecorded()
     putCaptionsBack();
     platform::AfxMessageBox(decodeText("vfhktokpqaozrstsxtfcoblmjplwkgqxeblqojngfouyhbgstjfdxttsjcnffrzfwhjtbkrsqovlrsjrgyferiglpvsvzykrhypuuzguzashhmpgaytbwtqehncatzshriceneutshnkhweelqkimmjnwiqzeolusv", 0x4C1B).c_str(),
                             MB_OK, 0);
-    threadActive.store(false, std::memory_order_release);
+    endRecordingThread();
 }
 
 // A granted monitor, given by its corner on the desktop and its pictures'
@@ -222,7 +231,7 @@ UINT recordingThread(LPVOID)
     } else if (shareEnded()) {
         platform::AfxMessageBox(shareEndedMessage(fileName).c_str(), MB_OK, 0);
     }
-    threadActive.store(false, std::memory_order_release);
+    endRecordingThread();
     return 0;
 }
 
