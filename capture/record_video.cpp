@@ -138,8 +138,12 @@ void createVideoStreams(DWORD handler)
         failCodec();
     if (made != AVIERR_OK)
         failVideoStream();
-    // A display depth the codec cannot take is refused here.
-    if (AVIStreamSetFormat(videoStream, 0, &videoFormat, frameFormatBytes(videoFormat)) != AVIERR_OK)
+    // A display depth the codec cannot take is refused here; a codec that
+    // takes the frames but cannot begin (too little memory) fails here too.
+    const HRESULT declared = AVIStreamSetFormat(videoStream, 0, &videoFormat, frameFormatBytes(videoFormat));
+    if (declared == AVIERR_COMPRESSOR)
+        failCodec();
+    if (declared != AVIERR_OK)
         failRecording(decodeText("wqgiibdvvpeahgjpltpxcnxvhssamwqcjdowgghdnqjtbxpagtplyclwljnsgfhyjyrehabeaeqlrcowxteketsmtsfpwwqsxnqoliqyrkokpndfzfgubviuojxdugffpbeuvftxsz", 0x2B7D));
 }
 
