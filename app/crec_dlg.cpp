@@ -33,6 +33,8 @@ const MessageMap& CrecDlg::GetMessageMap() const
         mapCommand(CBN_SELCHANGE, IDC_START_KEY, &CrecDlg::OnStartHotKeyChanged),
         mapCommand(CBN_SELCHANGE, IDC_STOP_MOD, &CrecDlg::OnStopHotKeyChanged),
         mapCommand(CBN_SELCHANGE, IDC_STOP_KEY, &CrecDlg::OnStopHotKeyChanged),
+        mapMessage(WM_PICTURESBEGIN, &CrecDlg::OnPicturesBegin),
+        mapMessage(WM_RECORDINGENDED, &CrecDlg::OnRecordingEnded),
     };
     return map;
 }

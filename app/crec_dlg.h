@@ -24,6 +24,8 @@ private:
     void OnFullScreenClicked();
     void OnStartHotKeyChanged();
     void OnStopHotKeyChanged();
+    LRESULT OnPicturesBegin(WPARAM wParam, LPARAM lParam);
+    LRESULT OnRecordingEnded(WPARAM wParam, LPARAM lParam);
 
     // Start-up checks, steps of OnInitDialog; each ends the process with
     // exit code 1 when it fails.

@@ -33,6 +33,13 @@ void raiseStopFlag()
     recordingState.stopRequested.store(1, std::memory_order_release);
 }
 
+// A Start pressed while the previous recording's file was still being
+// completed: it is taken once that recording's thread has ended.
+// User-interface thread only.
+bool startHeld = false;
+// Set once the program is ending: no recording starts any more.
+bool programEnding = false;
+
 } // namespace
 
 std::int32_t framesPerSecondAt(long position, std::int32_t current)
@@ -49,15 +56,22 @@ std::int32_t framesPerSecondAt(long position, std::int32_t current)
     }
 }
 
-// Refused while a recording runs and also while the previous recording
-// thread is still finishing its file: both share the one RecordingState.
+// Does nothing while a recording runs. While the previous recording thread
+// is still completing its file (both would share the one RecordingState),
+// the Start is held and taken when that thread has ended; the Start button
+// meanwhile keeps the finishing caption. The elapsed time counts from the
+// recording's first picture, not from here.
 void CrecDlg::OnStartClicked()
 {
-    if (recordingState.stopRequested.load(std::memory_order_acquire) != 1 || recordingThreadActive())
+    if (recordingState.stopRequested.load(std::memory_order_acquire) != 1 || programEnding)
         return;
+    if (recordingThreadActive()) {
+        startHeld = true;
+        return;
+    }
+    startHeld = false;
     recordingState.stopRequested.store(0, std::memory_order_release);
     recordingState.elapsedSeconds = 0;
-    SetTimer(m_hWnd, kElapsedTimer, kElapsedPeriodMs);
     recordingState.drawCursor = SendDlgItemMessage(IDC_SHOW_CURSOR, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
     recordingState.recordAudio = SendDlgItemMessage(IDC_RECORD_SOUND, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
     recordingState.framesPerSecond =
@@ -72,15 +86,16 @@ void CrecDlg::OnStartClicked()
     if (!beginRecordingThread()) {
         // Nothing started: back to idle, and the user learns why.
         raiseStopFlag();
-        KillTimer(m_hWnd, kElapsedTimer);
         AfxMessageBox(decodeText("rwrskktpgmsiekqermgpwqohjvyuphrkvzbewrtdmjenjhpshxckehcmvpilrvaycialdsnunkklxtjszbbdwkmgrzsadqjmrcjbot", 0xB417).c_str(), MB_OK, 0);
         return;
     }
     updateTrayIcon(m_hWnd, IDI_RECORDING, NIM_MODIFY);
 }
 
+// Also withdraws a held Start: the panel stays finishing, then idle.
 void CrecDlg::OnStopClicked()
 {
+    startHeld = false;
     if (recordingState.stopRequested.load(std::memory_order_acquire) != 0)
         return;
     SetDlgItemTextA(recordingState.dialogWindow, IDC_START, decodeText("kgwjrtubhanvjxxgxwbovuiiftymld", 0x6A3D).c_str());
@@ -100,8 +115,28 @@ void CrecDlg::OnTimer(UINT_PTR id)
     CDialog::OnTimer(id);
 }
 
+// The first picture of a recording still running starts the one-second
+// timer; a recording stopped before its first picture never counted.
+LRESULT CrecDlg::OnPicturesBegin(WPARAM, LPARAM)
+{
+    if (recordingState.stopRequested.load(std::memory_order_acquire) == 0) {
+        recordingState.elapsedSeconds = 0;
+        SetTimer(m_hWnd, kElapsedTimer, kElapsedPeriodMs);
+    }
+    return 0;
+}
+
+LRESULT CrecDlg::OnRecordingEnded(WPARAM, LPARAM)
+{
+    if (startHeld)
+        OnStartClicked();
+    return 0;
+}
+
 void finishRecordingBeforeExit()
 {
+    programEnding = true;
+    startHeld = false;
     raiseStopFlag();
     pumpEventsUntil([] { return !recordingThreadActive(); }, 50);
 }

@@ -11,8 +11,8 @@ std::int32_t framesPerSecondAt(long position, std::int32_t current);
 // Stops a running recording as Stop does and returns once the recording
 // thread has completed the file, handling the user-interface thread's
 // events meanwhile (the thread sets captions, and may show a message box,
-// through it). Returns at once while no recording runs. User-interface
-// thread.
+// through it). Returns at once while no recording runs. No Start is taken
+// afterwards, a held one neither. User-interface thread.
 void finishRecordingBeforeExit();
 
 // The same for an end by a signal, which must come soon whatever the

@@ -40,7 +40,7 @@ UINT frameWriterThread(LPVOID job)
     // the file then refuses every write) ends the recording.
     const HRESULT result = avifile::AVIStreamWrite(
         videoStream, frame->frameNumber, 1, frameBuffer + static_cast<std::size_t>(frame->slot) * frameSize,
-        static_cast<LONG>(videoFormat.biSizeImage), avifile::AVIIF_KEYFRAME, nullptr, nullptr);
+        static_cast<LONG>(videoFormat.header.biSizeImage), avifile::AVIIF_KEYFRAME, nullptr, nullptr);
     if (result == avifile::AVIERR_OK)
         noteFrameWritten(frame->frameNumber);
     else

@@ -2,6 +2,7 @@
 
 #include "capture/capture_loop.h"
 #include "capture/frame_geometry.h"
+#include "capture/panel_notices.h"
 #include "capture/recording_failure.h"
 #include "capture/screen_grabber.h"
 #include "capture/video_stream.h"
@@ -48,14 +49,17 @@ DWORD handlerFourCC(const std::string& text)
     return makeFourCC(c[0], c[1], c[2], c[3]);
 }
 
-void setUpFrames()
+// The frame geometry and the two-slot frame buffer; the display's bits per
+// pixel, or 0 when they give no frame.
+int setUpFrames()
 {
     x11::DEVMODEA mode{};
     mode.dmSize = sizeof mode;
     x11::EnumDisplaySettingsA(nullptr, x11::ENUM_CURRENT_SETTINGS, &mode);
     const CaptureRect capture{recordingState.captureLeft, recordingState.captureTop,
                               recordingState.captureWidth, recordingState.captureHeight};
-    const FrameGeometry geometry = frameGeometryFor(capture, static_cast<int>(mode.dmBitsPerPel));
+    const int bitsPerPixel = static_cast<int>(mode.dmBitsPerPel);
+    const FrameGeometry geometry = frameGeometryFor(capture, bitsPerPixel);
     if (!geometry.usable)
         failRecording(decodeText("omprdylfqneqxtbusjedbqtdjcidbpxaajpopxmddulycabenpjlilhtkapotcmocizgspoxfzydplqbtziouxnpsglobvtmipdsmpvtstsqscguwqorpeudqloxrmydvbiiohozwl", 0x1FC8));
     setFrameGeometry(geometry);
@@ -64,14 +68,15 @@ void setUpFrames()
     frameBuffer = new (std::nothrow) BYTE[2 * static_cast<std::size_t>(frameSize)];
     if (!frameBuffer)
         failRecording(decodeText("osjvkcwzirhfhhtkihrhnnilrzbtgsqgtphdhwjbecmvxgzhuxqssnaceehzmefchvcxybsw", 0xE563));
-    videoFormat = vfw::BITMAPINFOHEADER{};
-    videoFormat.biSize = sizeof(vfw::BITMAPINFOHEADER);
-    videoFormat.biWidth = recordingState.captureWidth;
-    videoFormat.biHeight = recordingState.captureHeight; // positive: bottom row first
-    videoFormat.biPlanes = 1;
-    videoFormat.biBitCount = static_cast<WORD>(mode.dmBitsPerPel);
-    videoFormat.biCompression = vfw::BI_RGB;
-    videoFormat.biSizeImage = static_cast<DWORD>(frameSize);
+    return bitsPerPixel;
+}
+
+// The frames' description, in the colour layout of the open capture surface.
+void describeFrames(int bitsPerPixel)
+{
+    const ddraw::DDPIXELFORMAT& pixels = capturePixelFormat;
+    videoFormat = frameFormatFor(recordingState.captureWidth, recordingState.captureHeight, bitsPerPixel,
+                                 frameSize, ColourMasks{pixels.dwRBitMask, pixels.dwGBitMask, pixels.dwBBitMask});
 }
 
 [[noreturn]] void failCodec()
@@ -133,8 +138,12 @@ void createVideoStreams(DWORD handler)
         failCodec();
     if (made != AVIERR_OK)
         failVideoStream();
-    // A display depth the codec cannot take is refused here.
-    if (AVIStreamSetFormat(videoStream, 0, &videoFormat, sizeof videoFormat) != AVIERR_OK)
+    // A display depth the codec cannot take is refused here; a codec that
+    // takes the frames but cannot begin (too little memory) fails here too.
+    const HRESULT declared = AVIStreamSetFormat(videoStream, 0, &videoFormat, frameFormatBytes(videoFormat));
+    if (declared == AVIERR_COMPRESSOR)
+        failCodec();
+    if (declared != AVIERR_OK)
         failRecording(decodeText("wqgiibdvvpeahgjpltpxcnxvhssamwqcjdowgghdnqjtbxpagtplyclwljnsgfhyjyrehabeaeqlrcowxteketsmtsfpwwqsxnqoliqyrkokpndfzfgubviuojxdugffpbeuvftxsz", 0x2B7D));
 }
 
@@ -159,9 +168,10 @@ LRESULT codecDriverEntry(DWORD_PTR driverId, vfw::HDRVR driver, unsigned int mes
 
 void recordVideo()
 {
-    setUpFrames();
+    const int bitsPerPixel = setUpFrames();
     if (!openScreenGrabber())
         failRecording(decodeText("vjyuuhwxlsegjaffhsfkovkwrwxdxfafhorfrtdhmhxcrxguafkbzvxndftqjirzsqewcukfppvnvrlfnmuzsxnpkejupigl", 0x4B86));
+    describeFrames(bitsPerPixel);
 
     vfw::ICInstall(kCodecType, kInstalledHandler, reinterpret_cast<LPARAM>(&codecDriverEntry),
                    nullptr, vfw::ICINSTALL_FUNCTION);
@@ -175,6 +185,7 @@ void recordVideo()
     // skip frame numbers at the start of every recording. Nothing is written.
     grabFrame(0);
     grabFrame(1);
+    tellPanelPicturesBegin();
     runCaptureLoop();
 
     AVIStreamRelease(videoStream);

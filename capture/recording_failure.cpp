@@ -7,6 +7,8 @@
 #include "platform/framework/process_end.h"
 #include "platform/framework/window_messages.h"
 
+#include <cstdio>
+
 void failRecording(const std::string& text)
 {
     // No empty file is left behind.
@@ -14,6 +16,9 @@ void failRecording(const std::string& text)
         avifile::AVIFileAbandon(recordingState.aviFile);
     recordingState.aviFile = nullptr;
     settleUnfinishedRecording();
+    // Also on standard error: where the display cannot be painted on (too
+    // few colours, too little memory) the box may show nothing legible.
+    std::fprintf(stderr, "trelvik: %s\n", text.c_str());
     platform::AfxMessageBox(text.c_str(), MB_OK, 0);
     // Called on worker threads while the user-interface thread runs on.
     platform::endProcess(1);

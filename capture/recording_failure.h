@@ -3,7 +3,7 @@
 
 #include <string>
 
-// Abandons the recording's file (removed when it holds nothing yet), shows
-// text in a message box with one OK button and, once it is closed, ends the
-// whole program with exit code 1.
+// Abandons the recording's file (removed when it holds nothing yet), writes
+// text to standard error and shows it in a message box with one OK button
+// and, once it is closed, ends the whole program with exit code 1.
 [[noreturn]] void failRecording(const std::string& text);

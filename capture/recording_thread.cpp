@@ -5,6 +5,7 @@
 #include "capture/frame_pacing.h"
 #include "capture/monitor_pixels.h"
 #include "capture/output_file_name.h"
+#include "capture/panel_notices.h"
 #include "capture/panel_stop.h"
 #include "capture/record_video.h"
 #include "capture/recording_failure.h"
@@ -95,6 +96,14 @@ CaptureRect chooseCaptureRect(const MonitorPixels& monitor)
     return withEvenSize(rect);
 }
 
+// The thread's last act: the next recording may begin, and the panel, which
+// holds a Start pressed while this recording was being completed, learns it.
+void endRecordingThread()
+{
+    threadActive.store(false, std::memory_order_release);
+    tellPanelRecordingEnded();
+}
+
 void putCaptionsBack()
 {
     platform::SetDlgItemTextA(recordingState.dialogWindow, IDC_STOP,
@@ -116,7 +125,7 @@ void endUnrecorded(const std::string& why)
     putCaptionsBack();
     settleUnfinishedRecording();
     platform::AfxMessageBox(why.c_str(), MB_OK, 0);
-    threadActive.store(false, std::memory_order_release);
+    endRecordingThread();
 }
 
 // Stop came (or the program is ending) before the desktop shared the
@@ -125,7 +134,7 @@ void endStoppedBeforeShared()
 {
     putCaptionsBack();
     settleUnfinishedRecording();
-    threadActive.store(false, std::memory_order_release);
+    endRecordingThread();
 }
 
 // A granted monitor, given by its corner on the desktop and its pictures'
@@ -310,7 +319,7 @@ UINT recordingThread(LPVOID)
     } else if (shareEnded()) {
         platform::AfxMessageBox(shareEndedMessage(fileName).c_str(), MB_OK, 0);
     }
-    threadActive.store(false, std::memory_order_release);
+    endRecordingThread();
     return 0;
 }
 
@@ -321,7 +330,7 @@ bool beginRecordingThread()
         return false;
     if (platform::AfxBeginThread(recordingThread, nullptr))
         return true;
-    threadActive.store(false, std::memory_order_release);
+    endRecordingThread();
     return false;
 }
 

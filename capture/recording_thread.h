@@ -20,5 +20,5 @@ UINT recordingThread(LPVOID parameter);
 bool beginRecordingThread();
 
 // True from beginRecordingThread until the recording thread has restored the
-// captions and is about to end.
+// captions and is about to end; then the panel is told (WM_RECORDINGENDED).
 bool recordingThreadActive();

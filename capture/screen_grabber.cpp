@@ -14,6 +14,7 @@ IDirectDraw* directDraw = nullptr;
 IDirectDrawSurface* primarySurface = nullptr;
 IDirectDrawSurface* captureSurface = nullptr;
 DDSURFACEDESC captureLockDesc{};
+DDPIXELFORMAT capturePixelFormat{};
 
 namespace {
 
@@ -24,14 +25,17 @@ bool fail(const char* what, HRESULT result)
 }
 
 // The copy reads frameRowBytes from each of captureHeight surface rows, so
-// the surface must hold at least that, in pixels of the frame's size.
+// the surface must hold at least that, in pixels of the frame's size. Notes
+// the surface's pixel format on the way.
 bool surfaceHoldsFrames()
 {
+    capturePixelFormat = DDPIXELFORMAT{};
     DDSURFACEDESC desc{};
     desc.dwSize = sizeof desc;
     if (captureSurface->Lock(nullptr, &desc, DDLOCK_READONLY, nullptr) != DD_OK)
         return false;
     captureSurface->Unlock(nullptr);
+    capturePixelFormat = desc.ddpfPixelFormat;
     return static_cast<std::int32_t>(desc.ddpfPixelFormat.dwRGBBitCount / 8) == bytesPerPixel &&
            desc.lPitch >= frameRowBytes &&
            static_cast<std::int32_t>(desc.dwHeight) >= recordingState.captureHeight;

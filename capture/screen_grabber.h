@@ -12,6 +12,9 @@ extern ddraw::IDirectDraw* directDraw;
 extern ddraw::IDirectDrawSurface* primarySurface;
 extern ddraw::IDirectDrawSurface* captureSurface;
 extern ddraw::DDSURFACEDESC captureLockDesc;
+// The capture surface's pixel format (bits per pixel, colour masks) as the
+// opening found it.
+extern ddraw::DDPIXELFORMAT capturePixelFormat;
 
 // Loads the screen module and makes the two surfaces. Needs the frame
 // geometry of the recording. False when the module, its creation function or

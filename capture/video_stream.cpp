@@ -1,5 +1,5 @@
 #include "capture/video_stream.h"
 
-vfw::BITMAPINFOHEADER videoFormat{};
+FrameFormat videoFormat{};
 avifile::PAVISTREAM plainVideoStream = nullptr;
 avifile::PAVISTREAM videoStream = nullptr;

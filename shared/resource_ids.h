@@ -22,3 +22,9 @@ constexpr int IDC_SHOW_CURSOR = 1011;
 
 // The tray icon's callback message.
 constexpr UINT WM_TRAYNOTIFY = WM_USER + 1001;
+
+// What the recording thread tells the panel: its first picture is being
+// taken (the elapsed time counts from here), and it has ended (the next
+// recording may begin).
+constexpr UINT WM_PICTURESBEGIN = WM_USER + 1002;
+constexpr UINT WM_RECORDINGENDED = WM_USER + 1003;

@@ -14,7 +14,8 @@ all three unless set); xdg-desktop-portal reads them once, when it starts.
 Tests steer it through files in the folder given as the first argument:
   answer       "cancel" makes the next Start answer as a cancelled dialog,
                "fail" as a dialog that failed (response 2), "stall" as a
-               dialog that stays open and is never answered;
+               dialog that stays open and is never answered, "wait N" as
+               a dialog the user answers (shares) after N milliseconds;
                "stall-session" makes the next CreateSession of a screen
                cast never answer (a backend that hangs)
   bind-answer  "cancel" makes the next bind a session would take answer as
@@ -291,20 +292,33 @@ def on_call(conn, sender, path, iface, method, params, invocation):
             if refusal is not None:
                 invocation.return_value(GLib.Variant("(ua{sv})", (refusal, {})))
                 return
-        with open(os.path.join(control, "cursor-mode"), "w") as f:
-            f.write(f"{s['cursor']}\n")
-        mutter_session, node, params = record_primary_monitor(MUTTER_CURSOR.get(s["cursor"], 0))
-        s["mutter"] = mutter_session
-        stream = {"source_type": GLib.Variant("u", SOURCE_MONITOR)}
-        for key in ("position", "size"):
-            if key in params:
-                stream[key] = GLib.Variant("(ii)", params[key])
-        results = {
-            "streams": GLib.Variant("a(ua{sv})", [(node, stream)]),
-            "persist_mode": GLib.Variant("u", 1),
-            "restore_data": GLib.Variant("(suv)", ("trelvik-test", 1, GLib.Variant("s", "primary"))),
-        }
-        invocation.return_value(GLib.Variant("(ua{sv})", (RESPONSE_OK, results)))
+            if answer.startswith("wait "):
+                GLib.timeout_add(int(answer.split()[1]), grant_later, s, invocation)
+                return
+        grant(s, invocation)
+
+
+def grant_later(s, invocation):
+    grant(s, invocation)
+    return GLib.SOURCE_REMOVE
+
+
+def grant(s, invocation):
+    """Shares the primary monitor, as the user's OK in the dialog does."""
+    with open(os.path.join(control, "cursor-mode"), "w") as f:
+        f.write(f"{s['cursor']}\n")
+    mutter_session, node, params = record_primary_monitor(MUTTER_CURSOR.get(s["cursor"], 0))
+    s["mutter"] = mutter_session
+    stream = {"source_type": GLib.Variant("u", SOURCE_MONITOR)}
+    for key in ("position", "size"):
+        if key in params:
+            stream[key] = GLib.Variant("(ii)", params[key])
+    results = {
+        "streams": GLib.Variant("a(ua{sv})", [(node, stream)]),
+        "persist_mode": GLib.Variant("u", 1),
+        "restore_data": GLib.Variant("(suv)", ("trelvik-test", 1, GLib.Variant("s", "primary"))),
+    }
+    invocation.return_value(GLib.Variant("(ua{sv})", (RESPONSE_OK, results)))
 
 
 def bound_list(shortcuts):

@@ -88,8 +88,8 @@ protected:
         frameBuffer = frames;
         frameSlot = 0;
         writerBusy.store(0);
-        videoFormat = vfw::BITMAPINFOHEADER{};
-        videoFormat.biSizeImage = 16;
+        videoFormat = FrameFormat{};
+        videoFormat.header.biSizeImage = 16;
         recordingState.stopRequested.store(0);
         recordingState.framesPerSecond = 15;
         recordingState.recordAudio = 0;

@@ -19,6 +19,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+
 using namespace platform;
 using support::runWhileOpen;
 using support::waitUntil;
@@ -70,11 +72,6 @@ TEST_F(PanelRecording, CaptionsFollowTheRecordingFromStartToTheCompleteFile)
         press(panel, IDC_STOP);
         EXPECT_EQ(caption(IDC_START), "正在保存…");
         EXPECT_EQ(recordingState.stopRequested.load(), 1);
-        // The thread is still finishing the file: Start is refused.
-        ASSERT_TRUE(recordingThreadActive());
-        press(panel, IDC_START);
-        EXPECT_EQ(recordingState.stopRequested.load(), 1) << "Start while finishing";
-
         ASSERT_TRUE(waitUntil([] { return !recordingThreadActive(); }));
         EXPECT_EQ(caption(IDC_START), "开始");
         EXPECT_EQ(caption(IDC_STOP), "停止");
@@ -84,6 +81,50 @@ TEST_F(PanelRecording, CaptionsFollowTheRecordingFromStartToTheCompleteFile)
     const auto files = e2e::aviFiles(folder);
     ASSERT_EQ(files.size(), 1u) << "one recording";
     EXPECT_GE(avi_test::packets(files[0], "v").size(), 15u);
+}
+
+// The thread completing a file cannot end before this thread has handled
+// the caption it puts back, so right after Stop it is always still running.
+TEST_F(PanelRecording, AStartWhileTheFileIsCompletedIsTakenOnceItIsCompleteAndAStopWithdrawsIt)
+{
+    CrecDlg panel;
+    runWhileOpen(panel, [&] {
+        soundOff();
+        press(panel, IDC_START);
+        ASSERT_TRUE(waitUntil([&] { return caption(IDC_START) == "0:1"; }));
+        press(panel, IDC_STOP);
+        ASSERT_TRUE(recordingThreadActive());
+        press(panel, IDC_START);
+        EXPECT_EQ(recordingState.stopRequested.load(), 1) << "held, not begun beside the first";
+        EXPECT_EQ(caption(IDC_START), "正在保存…") << "the panel still says it is saving";
+        // The held Start begins the second recording after the first file
+        // is complete, and counts from its own first picture.
+        ASSERT_TRUE(waitUntil([] { return recordingState.stopRequested.load() == 0; }));
+        ASSERT_TRUE(waitUntil([&] { return caption(IDC_START) == "0:1"; }));
+        ASSERT_EQ(e2e::aviFiles(folder).size(), 2u);
+
+        // Stop, Start while that file is completed, Stop: the Start is
+        // withdrawn and nothing more is recorded.
+        press(panel, IDC_STOP);
+        ASSERT_TRUE(recordingThreadActive());
+        press(panel, IDC_START);
+        press(panel, IDC_STOP);
+        ASSERT_TRUE(waitUntil([] { return !recordingThreadActive(); }));
+        // Time for a wrongly kept Start to begin, had it been kept.
+        const auto quiet = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        waitUntil([&] { return std::chrono::steady_clock::now() > quiet || recordingThreadActive(); });
+        EXPECT_FALSE(recordingThreadActive());
+        EXPECT_EQ(recordingState.stopRequested.load(), 1);
+        EXPECT_EQ(caption(IDC_START), "开始");
+        panel.EndDialog(IDCANCEL);
+    });
+    const auto files = e2e::aviFiles(folder);
+    ASSERT_EQ(files.size(), 2u);
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        EXPECT_GE(avi_test::packets(file, "v").size(), 15u);
+        EXPECT_EQ(avi_test::decodeErrors(file), "");
+    }
 }
 
 // Start and Stop at once, at each position of the frame-rate list; each

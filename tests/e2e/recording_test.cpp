@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <regex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -193,6 +194,45 @@ TEST(Recording, SixSecondsOfTheMovingScreenByKeyboard)
 // The mouse throughout: the sound box off, then two recordings in one run
 // over the still colour bars with the pointer resting on one bar, the first
 // with the cursor box ticked as it starts, the second with it unticked.
+// Quick cycles by hotkey with the panel's defaults: each Start comes right
+// after the Stop before it, while that file is still being completed (the
+// sound waits for its last buffer). Every Start is taken, once the file
+// before is complete, and every cycle leaves a playable file.
+TEST(Recording, EveryStartOfQuickHotKeyCyclesMakesItsOwnFile)
+{
+    Screen screen;
+    Session session(screen, "quick cycles");
+    ASSERT_NE(session.panel, 0u) << session.trelvik.output();
+
+    constexpr std::size_t kCycles = 20;
+    constexpr int kVideoStream = 1; // after the sound
+    std::set<fs::path> seen;
+    for (std::size_t cycle = 0; cycle < kCycles; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle + 1));
+        screen.key("ctrl+F9");
+        // This cycle's file, once it holds its first picture.
+        fs::path file;
+        ASSERT_TRUE(pollUntil([&] {
+            for (const fs::path& name : aviFiles(session.folder))
+                if (!seen.count(name))
+                    file = name;
+            return !file.empty();
+        })) << "the Start was not taken";
+        seen.insert(file);
+        ASSERT_TRUE(waitForChunks(file, kVideoStream, 1));
+        screen.key("ctrl+F10");
+    }
+    ASSERT_TRUE(session.idleAgain());
+
+    const std::vector<fs::path> files = aviFiles(session.folder);
+    ASSERT_EQ(files.size(), kCycles);
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        EXPECT_FALSE(avi_test::packets(file, "v").empty());
+        EXPECT_EQ(avi_test::decodeErrors(file), "");
+    }
+}
+
 TEST(Recording, TheCursorBoxDecidesWhetherThePointerIsRecorded)
 {
     Screen screen;
