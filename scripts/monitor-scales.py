@@ -2,10 +2,11 @@
 """Gives the monitors of a running mutter the scales asked for, through
 mutter's own display configuration D-Bus interface, as the desktop's display
 settings do. The monitors are laid out from left to right in mutter's order,
-the first one primary. A scale that the monitor's mode does not offer (a
-fractional one that does not divide its size) becomes the nearest offered.
+the first one primary unless PRIMARY names another (0 the first). A scale
+that the monitor's mode does not offer (a fractional one that does not
+divide its size) becomes the nearest offered.
 
-  monitor-scales.py SCALE[,SCALE...]"""
+  monitor-scales.py SCALE[,SCALE...] [PRIMARY]"""
 import sys
 
 from gi.repository import Gio, GLib
@@ -24,6 +25,7 @@ def call(method, args, reply):
 
 def main():
     wanted = [float(s) for s in sys.argv[1].split(",")]
+    primary = int(sys.argv[2]) if len(sys.argv) > 2 else 0
     serial, monitors, _, properties = call(
         "GetCurrentState", None,
         "(ua((ssss)a(siiddada{sv})a{sv})a(iiduba(ssss)a{sv})a{sv})").unpack()
@@ -33,7 +35,7 @@ def main():
     for i, (spec, modes, _) in enumerate(monitors):
         mode = next(m for m in modes if m[6].get("is-current"))
         scale = min(mode[5], key=lambda s: abs(s - wanted[min(i, len(wanted) - 1)]))
-        layout.append((x, 0, scale, 0, i == 0, [(spec[0], mode[0], {})]))
+        layout.append((x, 0, scale, 0, i == primary, [(spec[0], mode[0], {})]))
         # Side by side in the layout's units: logical pixels or the mode's.
         x += round(mode[1] / scale) if logical else mode[1]
     call("ApplyMonitorsConfig",

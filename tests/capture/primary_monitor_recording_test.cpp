@@ -10,9 +10,9 @@
 #include "tests/capture/recording_session.h"
 #include "tests/capture/run_command.h"
 
-#include <regex>
-#include <sstream>
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -29,21 +29,25 @@ protected:
         unsetenv("WAYLAND_DISPLAY");
     }
 
-    // Makes the monitor whose top left corner lies at (x, y) the primary one.
-    // It is found by where it lies: XWayland names its outputs after the
-    // compositor (XWAYLAND0 under mutter 43, Meta-0 under mutter 48).
-    static void makePrimaryAt(int x, int y)
+    // Makes the monitor with the index (in mutter's order, left to right) the
+    // primary one as the desktop's display settings do, through mutter, and
+    // waits until XWayland has it at (x, y). XWayland 24 takes the primary
+    // output from the compositor only: `xrandr --primary` is not heard.
+    static void makePrimary(int index, LONG x, LONG y)
     {
-        const std::string outputs = runCommand("xrandr --query");
-        const std::regex connected(R"(^(\S+) connected (primary )?\d+x\d+\+(\d+)\+(\d+))");
-        std::istringstream lines(outputs);
-        std::string line, name;
-        std::smatch match;
-        while (std::getline(lines, line))
-            if (std::regex_search(line, match, connected) && std::stoi(match[3]) == x && std::stoi(match[4]) == y)
-                name = match[1];
-        ASSERT_FALSE(name.empty()) << "no output at " << x << "," << y << " in:\n" << outputs;
-        ASSERT_EQ(std::system(("xrandr --output '" + name + "' --primary").c_str()), 0);
+        const std::string command = std::string("/usr/bin/python3 '") + TRELVIK_SOURCE_DIR +
+                                    "/scripts/monitor-scales.py' 1 " + std::to_string(index);
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        x11::DEVMODEA mode{};
+        mode.dmSize = sizeof mode;
+        // Polling rounds of 50 ms: a guard against hanging, not a time limit.
+        for (int round = 0; round < 200; ++round) {
+            if (x11::EnumDisplaySettingsA(nullptr, x11::ENUM_CURRENT_SETTINGS, &mode) && mode.dmPosition.x == x &&
+                mode.dmPosition.y == y)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        FAIL() << "the primary monitor lies at " << mode.dmPosition.x << "," << mode.dmPosition.y;
     }
 
     static void expectMode(DWORD width, DWORD height, LONG x, LONG y)
@@ -74,13 +78,13 @@ protected:
 
 TEST_F(PrimaryMonitorRecordingTest, FullScreenIsThePrimaryMonitorEitherWay)
 {
-    ASSERT_NO_FATAL_FAILURE(makePrimaryAt(0, 0));
+    ASSERT_NO_FATAL_FAILURE(makePrimary(0, 0, 0));
     expectMode(1920, 1080, 0, 0);
     EXPECT_EQ(recordBriefly(), "1920x1080\n");
     EXPECT_EQ(recordingState.captureLeft, 0);
     EXPECT_EQ(recordingState.captureTop, 0);
 
-    ASSERT_NO_FATAL_FAILURE(makePrimaryAt(1920, 0));
+    ASSERT_NO_FATAL_FAILURE(makePrimary(1, 1920, 0));
     expectMode(1280, 720, 1920, 0);
     EXPECT_EQ(recordBriefly(), "1280x720\n");
     EXPECT_EQ(recordingState.captureLeft, 1920);
