@@ -28,7 +28,8 @@ QWidget* widgetOf(HWND window)
 void ensureMapped(QWidget* widget)
 {
     Display* display = qtDisplay();
-    if (!display)
+    // A window shown as pieces of its region stays off the screen itself.
+    if (!display || widget->testAttribute(Qt::WA_DontShowOnScreen))
         return;
     XWindowAttributes attributes{};
     const Window id = static_cast<Window>(widget->winId());
