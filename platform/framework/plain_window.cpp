@@ -109,22 +109,26 @@ public:
         pieces_->setRegion(*region);
     }
 
-    // The widget that holds the mouse for this window: the piece of its
-    // region under the pointer, or the window itself.
+    // The widget that holds the mouse for this window (window_region_pieces.h),
+    // or the window itself.
     QWidget* grabber()
     {
         if (pieces_) {
-            if (QWidget* piece = pieces_->pieceAt(QCursor::pos()))
-                return piece;
+            if (QWidget* holder = pieces_->pointerHolder(QCursor::pos()))
+                return holder;
         }
         return this;
     }
 
-    void releaseGrab()
+    // The capture has ended: the mouse is let go, unless another window of
+    // ours has taken it over already.
+    void endHold(bool letGo)
     {
         QWidget* holder = QWidget::mouseGrabber();
-        if (holder && (holder == this || (pieces_ && pieces_->owns(holder))))
+        if (letGo && holder && (holder == this || (pieces_ && pieces_->owns(holder))))
             holder->releaseMouse();
+        if (pieces_)
+            pieces_->pointerReleased();
     }
     HCURSOR classCursor() const { return class_.hCursor; }
 
@@ -213,8 +217,7 @@ void dropCapture(HWND newHolder)
     PlainWindow* plain = plainWindow(holder);
     if (!plain)
         return;
-    if (!newHolder)
-        plain->releaseGrab();
+    plain->endHold(!newHolder);
     plain->windowProc(WM_CAPTURECHANGED, 0, static_cast<LPARAM>(newHolder));
 }
 

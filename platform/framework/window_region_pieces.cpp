@@ -1,13 +1,16 @@
 // Qt's headers come first: Xlib's macros break them.
 #include <QCoreApplication>
 #include <QEnterEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWidget>
 
 #include "platform/framework/window_region_pieces.h"
 
 #include "platform/framework/qt_x11.h"
+#include "platform/screencast/session_type.h"
 #include "platform/x11/window_identity.h"
 
 #include <X11/Xlib.h>
@@ -16,13 +19,16 @@ namespace platform {
 
 namespace {
 
-// One rectangle of the region: painted with the window's colour, and
-// handing its mouse events on to the window.
+// One rectangle of the region, painted with the window's colour, or a
+// see-through one without a colour; either hands its mouse events on to the
+// window.
 class Piece final : public QWidget {
 public:
     Piece(QWidget& window, const QColor& fill) : QWidget(nullptr, window.windowFlags()), window_(window), fill_(fill)
     {
         setAttribute(Qt::WA_ShowWithoutActivating);
+        if (!fill_.isValid())
+            setAttribute(Qt::WA_TranslucentBackground);
         setMouseTracking(true);
         setWindowTitle(window.windowTitle());
     }
@@ -67,6 +73,17 @@ private:
     QColor fill_;
 };
 
+// Whether the X server is XWayland, whose clients learn where the pointer is
+// only while it lies over an X window: on a Wayland session, or where the
+// server says so (XWayland 23.1 and later).
+bool onXWayland()
+{
+    Display* display = qtDisplay();
+    int opcode = 0, event = 0, error = 0;
+    return screencast::runningOnWayland() ||
+           (display && XQueryExtension(display, "XWAYLAND", &opcode, &event, &error));
+}
+
 } // namespace
 
 RegionPieces::RegionPieces(QWidget& window, const QColor& fill, const char* className)
@@ -95,6 +112,17 @@ RegionPieces::~RegionPieces()
         window_.setVisible(true);
 }
 
+std::unique_ptr<QWidget> RegionPieces::makePiece(const QColor& fill) const
+{
+    auto piece = std::make_unique<Piece>(window_, fill);
+    if (Display* display = qtDisplay()) {
+        const QByteArray instance = QCoreApplication::applicationName().toUtf8();
+        x11::setWindowClass(display, static_cast<Window>(piece->winId()), instance.constData(), className_);
+    }
+    piece->setCursor(window_.cursor());
+    return piece;
+}
+
 void RegionPieces::setRegion(const QRegion& region)
 {
     region_ = region;
@@ -104,17 +132,29 @@ void RegionPieces::setRegion(const QRegion& region)
         pieces_.back().release()->deleteLater();
         pieces_.pop_back();
     }
-    while (pieces_.size() < static_cast<std::size_t>(count)) {
-        auto piece = std::make_unique<Piece>(window_, fill_);
-        if (Display* display = qtDisplay()) {
-            const QByteArray instance = QCoreApplication::applicationName().toUtf8();
-            x11::setWindowClass(display, static_cast<Window>(piece->winId()), instance.constData(), className_);
-        }
-        piece->setCursor(window_.cursor());
-        pieces_.push_back(std::move(piece));
-    }
+    while (pieces_.size() < static_cast<std::size_t>(count))
+        pieces_.push_back(makePiece(fill_));
     place();
     showPieces(window_.isVisible());
+}
+
+QWidget* RegionPieces::pointerHolder(const QPoint& global)
+{
+    if (onXWayland()) {
+        if (!cover_)
+            cover_ = makePiece(QColor());
+        cover_->setGeometry(QGuiApplication::primaryScreen()->virtualGeometry());
+        cover_->show();
+        cover_->raise();
+        return cover_.get();
+    }
+    return pieceAt(global);
+}
+
+void RegionPieces::pointerReleased()
+{
+    if (cover_)
+        cover_->hide();
 }
 
 QWidget* RegionPieces::pieceAt(const QPoint& global) const
@@ -133,6 +173,8 @@ QWidget* RegionPieces::pieceAt(const QPoint& global) const
 
 bool RegionPieces::owns(const QWidget* widget) const
 {
+    if (widget && widget == cover_.get())
+        return true;
     for (const auto& piece : pieces_)
         if (piece.get() == widget)
             return true;
@@ -148,6 +190,10 @@ void RegionPieces::removePieces()
         piece.release()->deleteLater();
     }
     pieces_.clear();
+    if (cover_) {
+        cover_->hide();
+        cover_.release()->deleteLater();
+    }
 }
 
 bool RegionPieces::eventFilter(QObject* watched, QEvent* event)
@@ -172,6 +218,8 @@ bool RegionPieces::eventFilter(QObject* watched, QEvent* event)
     case QEvent::CursorChange:
         for (const auto& piece : pieces_)
             piece->setCursor(window_.cursor());
+        if (cover_)
+            cover_->setCursor(window_.cursor());
         break;
     case QEvent::WindowTitleChange:
         for (const auto& piece : pieces_)

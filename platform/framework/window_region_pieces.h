@@ -45,9 +45,14 @@ public:
     // The region in the window's coordinates; the pieces change at once.
     void setRegion(const QRegion& region);
 
-    // The shown piece under a screen point, else the first shown piece, else
-    // null: the widget that holds a mouse grab for the window.
-    QWidget* pieceAt(const QPoint& global) const;
+    // The widget that holds the mouse for the window while it has the mouse
+    // capture, until pointerReleased: the shown piece under a screen point,
+    // else the first shown piece, else null. On XWayland, where X clients
+    // see the pointer only while it lies over one of their windows, a
+    // see-through window over the whole screen instead, so that a drag that
+    // leaves the pieces is still followed and its release still arrives.
+    QWidget* pointerHolder(const QPoint& global);
+    void pointerReleased();
     // Whether widget is one of the pieces.
     bool owns(const QWidget* widget) const;
 
@@ -55,6 +60,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::unique_ptr<QWidget> makePiece(const QColor& fill) const;
+    QWidget* pieceAt(const QPoint& global) const;
     void place();
     void showPieces(bool shown);
     // Hides the pieces at once and deletes them once the event at hand is
@@ -66,6 +73,7 @@ private:
     const char* className_;
     QRegion region_;
     std::vector<std::unique_ptr<QWidget>> pieces_;
+    std::unique_ptr<QWidget> cover_;
 };
 
 } // namespace platform
