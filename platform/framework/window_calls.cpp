@@ -28,8 +28,7 @@ QWidget* widgetOf(HWND window)
 void ensureMapped(QWidget* widget)
 {
     Display* display = qtDisplay();
-    // A window shown as pieces of its region stays off the screen itself.
-    if (!display || widget->testAttribute(Qt::WA_DontShowOnScreen))
+    if (!display)
         return;
     XWindowAttributes attributes{};
     const Window id = static_cast<Window>(widget->winId());

@@ -14,6 +14,7 @@
 #include "platform/x11/window_identity.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 
 namespace platform {
 
@@ -84,15 +85,35 @@ bool onXWayland()
            (display && XQueryExtension(display, "XWAYLAND", &opcode, &event, &error));
 }
 
+// Gives the window's own X window no area at all (empty), or its whole
+// rectangle back: with no area it neither shows nor takes the pointer, and
+// gets no exposures, so nothing is ever drawn into it.
+void setEmptyShape(QWidget& window, bool empty)
+{
+    Display* display = qtDisplay();
+    if (!display || !window.internalWinId())
+        return;
+    const auto id = static_cast<Window>(window.internalWinId());
+    for (int kind : {ShapeBounding, ShapeInput}) {
+        if (empty)
+            XShapeCombineRectangles(display, id, kind, 0, 0, nullptr, 0, ShapeSet, YXBanded);
+        else
+            XShapeCombineMask(display, id, kind, 0, 0, None, ShapeSet);
+    }
+    XFlush(display);
+}
+
 } // namespace
 
 RegionPieces::RegionPieces(QWidget& window, const QColor& fill, const char* className)
     : window_(window), fill_(fill), className_(className)
 {
-    // Shown for Qt and for the procedure, never mapped on the screen.
+    // Shown for Qt, for the procedure and for other clients (mapped), but
+    // with no area on the screen and never painted.
     const bool shown = window_.isVisible();
     if (shown)
         window_.setVisible(false);
+    setEmptyShape(window_, true);
     window_.setAttribute(Qt::WA_DontShowOnScreen);
     window_.installEventFilter(this);
     if (shown)
@@ -108,6 +129,7 @@ RegionPieces::~RegionPieces()
     if (shown)
         window_.setVisible(false);
     window_.setAttribute(Qt::WA_DontShowOnScreen, false);
+    setEmptyShape(window_, false);
     if (shown)
         window_.setVisible(true);
 }
@@ -202,6 +224,12 @@ bool RegionPieces::eventFilter(QObject* watched, QEvent* event)
         return false;
     switch (event->type()) {
     case QEvent::Show:
+        // Qt maps no window that does not show on the screen: mapped, the
+        // window counts as shown for other clients too.
+        if (Display* display = qtDisplay(); display && window_.internalWinId()) {
+            XMapWindow(display, static_cast<Window>(window_.internalWinId()));
+            XFlush(display);
+        }
         showPieces(true);
         break;
     case QEvent::Hide:

@@ -9,9 +9,11 @@
 // on an X server of its own and on every compositor alike.
 //
 // The window the pieces stand for keeps its place, size, class and title,
-// and counts as shown for Qt and for its procedure, but its own X window is
-// never mapped: other clients find it by class and title and read its
-// rectangle as before, and see the pieces on the screen. The pieces take the
+// and is shown (mapped) for Qt, its procedure and other clients, but its own
+// X window has an empty shape and is never painted: other clients find it
+// by class and title and read its rectangle as before, and see the pieces
+// on the screen. (A compositor that ignores the shape gets no picture of it
+// to draw, and so gives it no pointer either.) The pieces take the
 // window's flags, colour and cursor, follow its moves, sizes, showing, hiding
 // and raising, and hand every mouse event they get to the window, in the
 // window's own coordinates. User-interface thread only.
