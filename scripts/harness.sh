@@ -32,7 +32,7 @@
 set -u
 original_args=("$@")
 
-want_display=0 depth=24 size=1280x720 want_sound=0 tone=440 pipe_source=0 wayland= sway=
+want_display=0 depth=24 size=1280x720 want_sound=0 tone=440 pipe_source=0 wayland='' sway=''
 global_shortcuts=1
 while [ $# -gt 0 ]; do
   case "$1" in
