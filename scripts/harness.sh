@@ -9,7 +9,7 @@
 #
 #   scripts/harness.sh [--display] [--depth N] [--size WxH] [--sound]
 #                      [--tone HZ] [--pipe-source]
-#                      [--wayland WxH[@SCALE][,WxH[@SCALE]...]]
+#                      [--wayland WxH[@SCALE][,WxH[@SCALE]...]] [--sway WxH]
 #                      [--no-global-shortcuts] -- command [args...]
 #
 # --tone sets the default source's tone (440 Hz unless given; implies --sound).
@@ -18,10 +18,13 @@
 # --wayland starts a headless Wayland desktop with these virtual monitors
 # instead of Xvfb (see wayland-session.sh); without mutter the command is
 # skipped with exit status 77.
+# --sway starts a headless sway with XWayland and one output of that size
+# instead (see sway-session.sh); where sway cannot start, the command is
+# skipped with exit status 77.
 # --no-global-shortcuts leaves the GlobalShortcuts portal out of that desktop,
 # as on desktops that do not offer it.
 #
-# The command sees DISPLAY (with --display or --wayland) and PULSE_SERVER
+# The command sees DISPLAY (with --display, --wayland or --sway) and PULSE_SERVER
 # (with --sound);
 # ALSA's "default" PCM reaches that server through the pulse plugin.
 # HARNESS_SOUND_PID is the sound server's process id, for a test that ends it.
@@ -29,7 +32,7 @@
 set -u
 original_args=("$@")
 
-want_display=0 depth=24 size=1280x720 want_sound=0 tone=440 pipe_source=0 wayland=
+want_display=0 depth=24 size=1280x720 want_sound=0 tone=440 pipe_source=0 wayland='' sway=''
 global_shortcuts=1
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -39,6 +42,7 @@ while [ $# -gt 0 ]; do
     --sound) want_sound=1 ;;
     --tone) want_sound=1; tone=$2; shift ;;
     --wayland) wayland=$2; shift ;;
+    --sway) sway=$2; shift ;;
     --pipe-source) want_sound=1; pipe_source=1 ;;
     --no-global-shortcuts) global_shortcuts=0 ;;
     --) shift; break ;;
@@ -51,11 +55,14 @@ done
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=wayland-session.sh
 . "$here/wayland-session.sh"
+# shellcheck source=sway-session.sh
+. "$here/sway-session.sh"
 # XWayland needs a world-writable /tmp/.X11-unix: where the machine's is not,
 # run again in a mount namespace with a private one, if the system lets us.
 # A machine where no X server ran yet may have no such folder at all.
-[ -n "$wayland" ] && [ ! -e /tmp/.X11-unix ] && mkdir -m 1777 /tmp/.X11-unix 2>/dev/null
-if [ -n "$wayland" ] && ! x11_unix_ready && [ -z "${HARNESS_PRIVATE_X11_UNIX:-}" ]; then
+xwayland=$wayland$sway
+[ -n "$xwayland" ] && [ ! -e /tmp/.X11-unix ] && mkdir -m 1777 /tmp/.X11-unix 2>/dev/null
+if [ -n "$xwayland" ] && ! x11_unix_ready && [ -z "${HARNESS_PRIVATE_X11_UNIX:-}" ]; then
   if unshare -m true 2>/dev/null; then
     HARNESS_PRIVATE_X11_UNIX=1 exec unshare -m sh -c \
       'mount -t tmpfs -o mode=1777 trelvik-x11 /tmp/.X11-unix && exec "$@"' sh "$0" "${original_args[@]}"
@@ -149,6 +156,8 @@ PA
 
 if [ -n "$wayland" ]; then
   start_wayland "$wayland"
+elif [ -n "$sway" ]; then
+  start_sway "$sway"
 elif [ "$want_display" = 1 ]; then
   start_display
 fi

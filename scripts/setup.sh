@@ -25,6 +25,8 @@ if [ "${1:-}" = "--tests" ]; then
   # would bring pipewire-pulse, which takes PulseAudio's place.
   bare_packages+=(mutter xwayland x11-xserver-utils pipewire wireplumber xdg-desktop-portal python3-gi
                  python3-gi-cairo gir1.2-gtk-3.0)
+  # The headless sway desktop of the region frame's test, and its screenshots.
+  bare_packages+=(sway grim)
 fi
 
 missing_of() {

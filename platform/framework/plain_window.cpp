@@ -1,4 +1,5 @@
 // Qt's headers come first: Xlib's macros break them.
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
@@ -11,11 +12,13 @@
 #include "platform/framework/ui_thread.h"
 #include "platform/framework/window_class.h"
 #include "platform/framework/window_messages.h"
+#include "platform/framework/window_region_pieces.h"
 #include "platform/framework/window_registry.h"
 
 #include <X11/Xlib.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -53,7 +56,7 @@ class PlainWindow final : public QWidget, public WindowObject {
 public:
     PlainWindow(const WNDCLASSA& windowClass, DWORD style, DWORD exStyle)
         : QWidget(nullptr, windowFlagsOf(style, exStyle)), class_(windowClass), className_(windowClass.lpszClassName),
-          style_(static_cast<LONG>(style)), exStyle_(static_cast<LONG>(exStyle))
+          pieceClassName_(className_ + ".piece"), style_(static_cast<LONG>(style)), exStyle_(static_cast<LONG>(exStyle))
     {
         setAttribute(Qt::WA_ShowWithoutActivating);
         setMouseTracking(true);
@@ -69,6 +72,7 @@ public:
     void destroyNow()
     {
         hide();
+        pieces_.reset();
         if (!inEvent_) {
             destroy();
             if (Display* display = qtDisplay())
@@ -83,6 +87,49 @@ public:
         return class_.lpfnWndProc(handle_, message, wParam, lParam);
     }
     const char* windowClassName() const override { return className_.c_str(); }
+
+    // A window placed by us alone shows its region as pieces (no compositor
+    // ignores those); a managed one keeps the X Shape, as a window manager
+    // would frame every piece of its own.
+    void setWindowRegion(const QRegion* region) override
+    {
+        region_ = region ? *region : QRegion();
+        if (!(windowFlags() & Qt::X11BypassWindowManagerHint)) {
+            WindowObject::setWindowRegion(region);
+            return;
+        }
+        if (!region) {
+            pieces_.reset();
+            return;
+        }
+        if (!pieces_) {
+            const QColor fill = class_.hbrBackground ? colourOf(class_.hbrBackground->colour) : QColor();
+            pieces_ = std::make_unique<RegionPieces>(*this, fill, pieceClassName_.c_str());
+        }
+        pieces_->setRegion(*region);
+    }
+
+    // The widget that holds the mouse for this window (window_region_pieces.h),
+    // or the window itself.
+    QWidget* grabber()
+    {
+        if (pieces_) {
+            if (QWidget* holder = pieces_->pointerHolder(QCursor::pos()))
+                return holder;
+        }
+        return this;
+    }
+
+    // The capture has ended: the mouse is let go, unless another window of
+    // ours has taken it over already.
+    void endHold(bool letGo)
+    {
+        QWidget* holder = QWidget::mouseGrabber();
+        if (letGo && holder && (holder == this || (pieces_ && pieces_->owns(holder))))
+            holder->releaseMouse();
+        if (pieces_)
+            pieces_->pointerReleased();
+    }
     HCURSOR classCursor() const { return class_.hCursor; }
 
 protected:
@@ -103,7 +150,7 @@ protected:
         // only one over the window's region is this window's, unless the
         // window holds the capture.
         const QPoint at = event->position().toPoint();
-        const bool overWindow = mask().isEmpty() ? rect().contains(at) : mask().contains(at);
+        const bool overWindow = region_.isEmpty() ? rect().contains(at) : region_.contains(at);
         if (event->button() == Qt::LeftButton && (overWindow || GetCapture() == handle_))
             deliver(WM_LBUTTONUP, 0, pointParam(event));
     }
@@ -135,6 +182,9 @@ private:
 
     WNDCLASSA class_;
     std::string className_;
+    std::string pieceClassName_;
+    QRegion region_;
+    std::unique_ptr<RegionPieces> pieces_;
     LONG style_;
     LONG exStyle_;
     HWND handle_ = 0;
@@ -167,8 +217,7 @@ void dropCapture(HWND newHolder)
     PlainWindow* plain = plainWindow(holder);
     if (!plain)
         return;
-    if (!newHolder)
-        plain->releaseMouse();
+    plain->endHold(!newHolder);
     plain->windowProc(WM_CAPTURECHANGED, 0, static_cast<LPARAM>(newHolder));
 }
 
@@ -288,7 +337,7 @@ HWND SetCapture(HWND window)
         if (previous == window)
             return;
         // Qt hands a grab over from one widget to the next by itself.
-        plain->grabMouse();
+        plain->grabber()->grabMouse();
         dropCapture(window);
         captureHolder = window;
     });

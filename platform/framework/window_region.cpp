@@ -12,6 +12,14 @@ struct RegionObject {
     QRegion area;
 };
 
+void WindowObject::setWindowRegion(const QRegion* region)
+{
+    if (region)
+        widget()->setMask(*region);
+    else
+        widget()->clearMask();
+}
+
 HRGN CreateRectRgn(int left, int top, int right, int bottom)
 {
     return new RegionObject{QRegion(left, top, right - left, bottom - top)};
@@ -34,10 +42,7 @@ int SetWindowRgn(HWND window, HRGN region, BOOL)
         WindowObject* object = windowFromHandle(window);
         if (!object)
             return;
-        if (region)
-            object->widget()->setMask(region->area);
-        else
-            object->widget()->clearMask();
+        object->setWindowRegion(region ? &region->area : nullptr);
         done = 1;
     });
     delete region;

@@ -7,6 +7,7 @@
 
 #include "platform/framework/win_types.h"
 
+class QRegion;
 class QWidget;
 
 namespace platform {
@@ -20,6 +21,10 @@ public:
     // of a plain window.
     virtual LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) = 0;
     virtual QWidget* dialogItem(int id);
+    // Limits the window to region, in its own coordinates: outside it the
+    // window neither shows nor takes the mouse. Null gives it back its whole
+    // rectangle. By default the window's X Shape (window_region.cpp).
+    virtual void setWindowRegion(const QRegion* region);
     // The class other processes see in WM_CLASS and GetClassNameA returns.
     virtual const char* windowClassName() const = 0;
 
