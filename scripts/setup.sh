@@ -23,6 +23,13 @@ if [ "${1:-}" = "--tests" ]; then
   # would bring pipewire-pulse, which takes PulseAudio's place.
   bare_packages+=(mutter xwayland x11-xserver-utils pipewire wireplumber xdg-desktop-portal python3-gi
                  python3-gi-cairo gir1.2-gtk-3.0)
+  # The real GNOME test desktop (scripts/gnome-session.sh) wants gnome-shell
+  # 48 or later, which Debian has from 13 on; its dialogs are read with
+  # tesseract. On Debian 12 those tests skip themselves.
+  release=$(. /etc/os-release && echo "${VERSION_ID:-0}")
+  if [ "${release%%.*}" -ge 13 ] 2>/dev/null; then
+    bare_packages+=(gnome-shell xdg-desktop-portal-gnome tesseract-ocr tesseract-ocr-eng python3-numpy)
+  fi
 fi
 
 missing_of() {
