@@ -31,9 +31,11 @@ from gi.repository import Gio, GLib
 
 bus = Gio.bus_get_sync(Gio.BusType.SESSION)
 BTN_LEFT = 0x110
-KEYSYMS = {"ctrl": 0xffe3, "shift": 0xffe1, "alt": 0xffe9, "Escape": 0xff1b, "Return": 0xff0d,
-           "Tab": 0xff09, "space": 0x20,
-           **{f"F{n}": 0xffbe + n - 1 for n in range(1, 13)}}
+# Keys by their evdev codes (linux/input-event-codes.h), which mutter
+# passes on as a keyboard would; its keysym path did not reach XWayland's
+# windows.
+KEYCODES = {"ctrl": 29, "shift": 42, "alt": 56, "Escape": 1, "Return": 28, "Tab": 15, "space": 57,
+            **{f"F{n}": 59 + n - 1 for n in range(1, 11)}, "F11": 87, "F12": 88}
 # GNOME's accent colour, which fills a dialog's suggested button.
 ACCENT = numpy.array([0x35, 0x84, 0xe4])
 
@@ -182,12 +184,12 @@ class RemoteDesktop:
         GLib.usleep(100_000)
 
     def keys(self, combination):
-        syms = [KEYSYMS[name] for name in combination.split("+")]
-        for sym in syms:
-            self._rd("NotifyKeyboardKeysym", "(ub)", (sym, True))
+        codes = [KEYCODES[name] for name in combination.split("+")]
+        for code in codes:
+            self._rd("NotifyKeyboardKeycode", "(ub)", (code, True))
             GLib.usleep(30_000)
-        for sym in reversed(syms):
-            self._rd("NotifyKeyboardKeysym", "(ub)", (sym, False))
+        for code in reversed(codes):
+            self._rd("NotifyKeyboardKeycode", "(ub)", (code, False))
             GLib.usleep(30_000)
 
     def stop(self):

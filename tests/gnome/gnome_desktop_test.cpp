@@ -223,11 +223,13 @@ TEST_F(GnomeDesktop, ACancelledDialogLeavesNoFile)
     HWND box = 0;
     ASSERT_TRUE(pollUntil([&] { return (box = messageBox(screen)) != 0; })) << trelvik->output();
     EXPECT_TRUE(aviFiles(folder).empty());
-    // Read, and closed with Enter once a click has given it the focus.
+    // Read, and closed with its OK button, at the box's lower right corner
+    // (Enter through mutter's remote desktop reached no X window here).
     const POINT at = screen.origin(box);
-    ASSERT_EQ(user("click " + std::to_string(at.x + 20) + " " + std::to_string(at.y + 20)), 0);
-    ASSERT_EQ(user("key Return"), 0);
-    EXPECT_TRUE(pollUntil([&] { return messageBox(screen) == 0; })) << "Enter closes the box";
+    XWindowAttributes size{};
+    XGetWindowAttributes(screen.display(), box, &size);
+    ASSERT_EQ(user("click " + std::to_string(at.x + size.width - 52) + " " + std::to_string(at.y + size.height - 24)), 0);
+    EXPECT_TRUE(pollUntil([&] { return messageBox(screen) == 0; })) << "OK closes the box";
     ASSERT_TRUE(pollUntil([&] { return !trelvik->recording(); }));
     EXPECT_TRUE(aviFiles(folder).empty());
     EXPECT_TRUE(trelvik->running());
