@@ -118,12 +118,25 @@ std::string videoSize(const fs::path& file)
                       "-of csv=p=0:s=x '" + file.string() + "'");
 }
 
+// The desktop entry where the package puts it for this user (HOME is the
+// desktop's own), so that the portal finds Trelvik by its app id.
+void installDesktopEntry()
+{
+    const fs::path entry = TRELVIK_SOURCE_DIR "/resources/org.trelvik.Trelvik.desktop";
+    if (!fs::exists(entry))
+        return; // a build that registers no app id
+    const fs::path applications = fs::path(std::getenv("HOME")) / ".local/share/applications";
+    fs::create_directories(applications);
+    fs::copy_file(entry, applications / entry.filename(), fs::copy_options::overwrite_existing);
+}
+
 class GnomeDesktop : public ::testing::Test {
 protected:
     // Trelvik in a folder of its own with its panel shown; sound off (this
     // desktop has no sound server for it).
     void start(const std::string& name)
     {
+        installDesktopEntry();
         folder = makeFolder(name);
         trelvik.emplace(folder);
         panel = settledPanel(screen);
