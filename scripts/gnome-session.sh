@@ -50,7 +50,10 @@ CONF
 # animations, which only slow a software-rendered monitor down.
 write_gnome_settings() {
   export XDG_CONFIG_HOME="$HARNESS_DIR/config" HOME="$HARNESS_DIR/home" GSETTINGS_BACKEND=keyfile
-  mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings" "$HOME"
+  # The user's applications folder is there from the start: the portal
+  # watches it for desktop entries that a test installs later, as it does
+  # on a desktop where it exists.
+  mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings" "$HOME/.local/share/applications"
   cat >"$XDG_CONFIG_HOME/glib-2.0/settings/keyfile" <<'SETTINGS'
 [org/gnome/shell]
 welcome-dialog-last-shown-version='999'

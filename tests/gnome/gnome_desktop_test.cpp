@@ -119,7 +119,8 @@ std::string videoSize(const fs::path& file)
 }
 
 // The desktop entry where the package puts it for this user (HOME is the
-// desktop's own), so that the portal finds Trelvik by its app id.
+// desktop's own), so that the portal finds Trelvik by its app id; it runs
+// the build's program (GLib takes no entry whose program it cannot find).
 void installDesktopEntry()
 {
     const fs::path entry = TRELVIK_SOURCE_DIR "/resources/org.trelvik.Trelvik.desktop";
@@ -127,7 +128,15 @@ void installDesktopEntry()
         return; // a build that registers no app id
     const fs::path applications = fs::path(std::getenv("HOME")) / ".local/share/applications";
     fs::create_directories(applications);
-    fs::copy_file(entry, applications / entry.filename(), fs::copy_options::overwrite_existing);
+    const char* bin = std::getenv("TRELVIK_BIN_DIR");
+    const fs::path program = (bin ? fs::path(bin) : fs::current_path()) / "trelvik";
+    std::ifstream in(entry);
+    std::ofstream out(applications / entry.filename());
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Exec=", 0) == 0 || line.rfind("TryExec=", 0) == 0)
+            line = line.substr(0, line.find('=') + 1) + program.string();
+        out << line << '\n';
+    }
 }
 
 class GnomeDesktop : public ::testing::Test {
@@ -249,13 +258,15 @@ TEST_F(GnomeDesktop, ACancelledDialogLeavesNoFile)
 }
 
 // Trelvik asks the desktop for its hotkeys at start: GNOME's Add Keyboard
-// Shortcuts dialog, naming Trelvik; once added, the keys start and stop.
+// Shortcuts dialog; once added, the keys start and stop a recording.
 TEST_F(GnomeDesktop, TheHotkeysBindThroughGnomesDialogAndStartAndStopARecording)
 {
     ASSERT_NO_FATAL_FAILURE(start("hotkeys"));
     const std::optional<std::string> words = answerDialog("share", folder);
     ASSERT_TRUE(words) << "the shortcuts dialog shows; " << trelvik->output();
-    EXPECT_NE(words->find("Trelvik"), std::string::npos) << *words;
+    // GNOME 48's dialog names no program; it lists the shortcuts asked for.
+    for (const char* shown : {"Add Keyboard Shortcuts", "CTRL+F9", "CTRL+F10"})
+        EXPECT_NE(words->find(shown), std::string::npos) << shown << " in:\n" << *words;
 
     ASSERT_EQ(user("key ctrl+F9"), 0);
     ASSERT_TRUE(answerDialog("share", folder)) << "the Share Screen dialog shows; " << trelvik->output();
