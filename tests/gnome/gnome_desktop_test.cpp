@@ -175,10 +175,11 @@ TEST_F(GnomeDesktop, ThePanelShowsAndStaysAndASecondStartBringsItBackAndEnds)
     std::this_thread::sleep_for(3s);
     EXPECT_TRUE(viewable(screen.display(), panel)) << "the panel stays";
 
-    // Started again while the panel shows: the second copy ends, one panel.
+    // Started again while the panel shows: the second copy hands over to the
+    // first and ends with status 1, as it does on any desktop; one panel.
     {
         Program second(folder);
-        EXPECT_EQ(second.waitForExit(), 0) << second.output();
+        EXPECT_EQ(second.waitForExit(), 1) << second.output();
     }
     EXPECT_EQ(shownPanels(screen), 1);
 
@@ -188,7 +189,7 @@ TEST_F(GnomeDesktop, ThePanelShowsAndStaysAndASecondStartBringsItBackAndEnds)
     ASSERT_TRUE(pollUntil([&] { return !viewable(screen.display(), panel); }));
     {
         Program second(folder);
-        EXPECT_EQ(second.waitForExit(), 0) << second.output();
+        EXPECT_EQ(second.waitForExit(), 1) << second.output();
     }
     EXPECT_TRUE(pollUntil([&] { return viewable(screen.display(), panel); })) << "the panel is back";
     EXPECT_EQ(shownPanels(screen), 1);
