@@ -1,7 +1,7 @@
 # trelvik_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>]
 #                  [DISPLAY] [DEPTH <bits>] [SIZE <WxH>] [SOUND] [TONE <hz>]
 #                  [PIPE_SOURCE] [WAYLAND <WxH[,WxH...]> [NO_GLOBAL_SHORTCUTS]]
-#                  [SWAY <WxH>])
+#                  [SWAY <WxH>] [GNOME <WxH>])
 # trelvik_add_test(NAME <name> COMMAND <program> [args...] [DISPLAY] ...)
 # Builds a GoogleTest program from SOURCES, or takes a COMMAND (a script), and
 # registers it with CTest. DISPLAY, DEPTH or SIZE run it under its own Xvfb,
@@ -13,11 +13,13 @@
 # instead of Xvfb; the test is skipped where that desktop cannot be started
 # (exit status 77); NO_GLOBAL_SHORTCUTS leaves the GlobalShortcuts portal out
 # of it. SWAY runs it on a headless sway with XWayland and one output of that
-# size, skipped likewise where sway cannot start.
+# size, skipped likewise where sway cannot start. GNOME runs it on a real GNOME
+# desktop with one monitor of that size, skipped where gnome-shell 48 or later
+# is missing.
 find_package(GTest REQUIRED)
 
 function(trelvik_add_test)
-  cmake_parse_arguments(T "DISPLAY;SOUND;PIPE_SOURCE;NO_GLOBAL_SHORTCUTS" "NAME;DEPTH;SIZE;TONE;WAYLAND;SWAY" "SOURCES;LIBS;COMMAND" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;SOUND;PIPE_SOURCE;NO_GLOBAL_SHORTCUTS" "NAME;DEPTH;SIZE;TONE;WAYLAND;SWAY;GNOME" "SOURCES;LIBS;COMMAND" ${ARGN})
   if(T_COMMAND)
     set(command ${T_COMMAND})
   else()
@@ -47,6 +49,9 @@ function(trelvik_add_test)
   if(T_SWAY)
     list(APPEND harness --sway ${T_SWAY})
   endif()
+  if(T_GNOME)
+    list(APPEND harness --gnome ${T_GNOME})
+  endif()
   if(T_SOUND)
     list(APPEND harness --sound)
   endif()
@@ -64,7 +69,7 @@ function(trelvik_add_test)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT
     "TRELVIK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TRELVIK_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
-  if(T_WAYLAND OR T_SWAY)
+  if(T_WAYLAND OR T_SWAY OR T_GNOME)
     # A whole desktop with a compositor rendering in software: alone, so
     # that it neither starves nor is starved by the tests beside it.
     set_tests_properties(${T_NAME} PROPERTIES SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)

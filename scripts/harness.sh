@@ -10,7 +10,7 @@
 #   scripts/harness.sh [--display] [--depth N] [--size WxH] [--sound]
 #                      [--tone HZ] [--pipe-source]
 #                      [--wayland WxH[@SCALE][,WxH[@SCALE]...]] [--sway WxH]
-#                      [--no-global-shortcuts] -- command [args...]
+#                      [--no-global-shortcuts] [--gnome WxH] -- command [args...]
 #
 # --tone sets the default source's tone (440 Hz unless given; implies --sound).
 # --pipe-source makes the default source read 16-bit stereo at 44100 Hz from
@@ -21,10 +21,14 @@
 # --sway starts a headless sway with XWayland and one output of that size
 # instead (see sway-session.sh); where sway cannot start, the command is
 # skipped with exit status 77.
+# --gnome starts a real GNOME desktop (gnome-shell 48 or later, headless,
+# with GNOME's own portal backend; see gnome-session.sh) with one virtual
+# monitor of that size; where it cannot start (no gnome-shell 48, as on
+# Debian 12) the command is skipped with exit status 77.
 # --no-global-shortcuts leaves the GlobalShortcuts portal out of that desktop,
 # as on desktops that do not offer it.
 #
-# The command sees DISPLAY (with --display, --wayland or --sway) and PULSE_SERVER
+# The command sees DISPLAY (with --display, --wayland, --sway or --gnome) and PULSE_SERVER
 # (with --sound);
 # ALSA's "default" PCM reaches that server through the pulse plugin.
 # HARNESS_SOUND_PID is the sound server's process id, for a test that ends it.
@@ -32,7 +36,7 @@
 set -u
 original_args=("$@")
 
-want_display=0 depth=24 size=1280x720 want_sound=0 tone=440 pipe_source=0 wayland='' sway=''
+want_display=0 depth=24 size=1280x720 want_sound=0 tone=440 pipe_source=0 wayland='' sway='' gnome=''
 global_shortcuts=1
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -43,6 +47,7 @@ while [ $# -gt 0 ]; do
     --tone) want_sound=1; tone=$2; shift ;;
     --wayland) wayland=$2; shift ;;
     --sway) sway=$2; shift ;;
+    --gnome) gnome=$2; shift ;;
     --pipe-source) want_sound=1; pipe_source=1 ;;
     --no-global-shortcuts) global_shortcuts=0 ;;
     --) shift; break ;;
@@ -57,11 +62,26 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wayland-session.sh"
 # shellcheck source=sway-session.sh
 . "$here/sway-session.sh"
+# shellcheck source=gnome-session.sh
+. "$here/gnome-session.sh"
+# The GNOME desktop runs in a mount namespace of its own, with a private
+# /tmp/.X11-unix and /run/systemd (see gnome-session.sh), where the system
+# lets us; in a root made for the tests (a chroot, where no namespace can
+# make its mounts private) it runs in the root's own.
+if [ -n "$gnome" ] && [ -z "${HARNESS_PRIVATE_X11_UNIX:-}" ]; then
+  gnome_shell_usable || { echo "harness: skipped: no gnome-shell 48 or later" >&2; exit $HARNESS_SKIP; }
+  if unshare -m true 2>/dev/null; then
+    HARNESS_PRIVATE_X11_UNIX=1 exec unshare -m sh -c \
+      'mkdir -p /tmp/.X11-unix && mount -t tmpfs -o mode=1777 trelvik-x11 /tmp/.X11-unix &&
+       { [ ! -d /run/systemd ] || mount -t tmpfs trelvik-systemd /run/systemd; } && exec "$@"' \
+      sh "$0" "${original_args[@]}"
+  fi
+fi
 # XWayland needs a world-writable /tmp/.X11-unix: where the machine's is not,
 # run again in a mount namespace with a private one, if the system lets us.
 # A machine where no X server ran yet may have no such folder at all.
 xwayland=$wayland$sway
-[ -n "$xwayland" ] && [ ! -e /tmp/.X11-unix ] && mkdir -m 1777 /tmp/.X11-unix 2>/dev/null
+[ -n "$xwayland$gnome" ] && [ ! -e /tmp/.X11-unix ] && mkdir -m 1777 /tmp/.X11-unix 2>/dev/null
 if [ -n "$xwayland" ] && ! x11_unix_ready && [ -z "${HARNESS_PRIVATE_X11_UNIX:-}" ]; then
   if unshare -m true 2>/dev/null; then
     HARNESS_PRIVATE_X11_UNIX=1 exec unshare -m sh -c \
@@ -154,7 +174,9 @@ PA
   exit 1
 }
 
-if [ -n "$wayland" ]; then
+if [ -n "$gnome" ]; then
+  start_gnome "$gnome"
+elif [ -n "$wayland" ]; then
   start_wayland "$wayland"
 elif [ -n "$sway" ]; then
   start_sway "$sway"

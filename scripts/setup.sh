@@ -27,6 +27,13 @@ if [ "${1:-}" = "--tests" ]; then
                  python3-gi-cairo gir1.2-gtk-3.0)
   # The headless sway desktop of the region frame's test, and its screenshots.
   bare_packages+=(sway grim)
+  # The real GNOME test desktop (scripts/gnome-session.sh) wants gnome-shell
+  # 48 or later, which Debian has from 13 on; its dialogs are read with
+  # tesseract. On Debian 12 those tests skip themselves.
+  release=$(. /etc/os-release && echo "${VERSION_ID:-0}")
+  if [ "${release%%.*}" -ge 13 ] 2>/dev/null; then
+    bare_packages+=(gnome-shell xdg-desktop-portal-gnome tesseract-ocr tesseract-ocr-eng python3-numpy)
+  fi
 fi
 
 missing_of() {

@@ -38,9 +38,12 @@ wait_for_file() {
   return 1
 }
 
+# With arguments, they configure the bus instead of the session bus's own
+# configuration at $XDG_RUNTIME_DIR/bus.
 start_session_bus() {
-  local addrfile="$HARNESS_DIR/bus-address"
-  dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" \
+  local addrfile="$HARNESS_DIR/bus-address" config=("$@")
+  [ ${#config[@]} -gt 0 ] || config=(--session --address="unix:path=$XDG_RUNTIME_DIR/bus")
+  dbus-daemon "${config[@]}" --nofork --nopidfile \
     --print-address=6 6>"$addrfile" >"$HARNESS_DIR/dbus.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 200); do

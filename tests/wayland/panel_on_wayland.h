@@ -34,7 +34,9 @@ inline HWND placedPanel(e2e::Screen& screen)
 
 // A window with that title that shows, framed by mutter or not, and is no
 // popup (the panel's lists open in override-redirect windows captioned like
-// the program's message boxes). 0 while there is none.
+// the program's message boxes). 0 while there is none. mutter 48 draws its
+// frames in a client of their own, mutter-x11-frames, whose frame windows
+// carry the client's title: the window is the client inside.
 inline HWND shownWindow(e2e::Screen& screen, const std::string& title)
 {
     Display* display = screen.display();
@@ -42,7 +44,8 @@ inline HWND shownWindow(e2e::Screen& screen, const std::string& title)
     auto shown = [&](Window window) {
         XWindowAttributes attributes{};
         return XGetWindowAttributes(display, window, &attributes) && !attributes.override_redirect &&
-               attributes.map_state == IsViewable && x11::readWindowTitle(display, window) == title;
+               attributes.map_state == IsViewable && x11::readWindowTitle(display, window) == title &&
+               x11::readWindowClass(display, window) != "mutter-x11-frames";
     };
     Window root = 0, parent = 0;
     Window* tops = nullptr;
@@ -99,6 +102,13 @@ inline bool panelOnTopAt(e2e::Screen& screen, HWND panel, int id)
         window = parent;
     }
     return false;
+}
+
+inline bool viewable(Display* display, HWND window)
+{
+    x11::ErrorTrap trap(display);
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
 // A message box of the program, captioned with its name, that shows.

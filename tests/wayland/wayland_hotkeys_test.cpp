@@ -11,6 +11,7 @@
 #include "tests/capture/run_command.h"
 #include "tests/e2e/e2e_driver.h"
 #include "tests/wayland/panel_on_wayland.h"
+#include "tests/wayland/recording_checks.h"
 #include "tests/wayland/test_portal_shortcuts.h"
 
 #include <chrono>
@@ -23,18 +24,6 @@ namespace {
 using namespace e2e;
 using namespace wayland_test;
 using namespace std::chrono_literals;
-
-// The file is a complete H.264 recording of some seconds.
-void expectPlays(const fs::path& file)
-{
-    SCOPED_TRACE(file.filename().string());
-    EXPECT_EQ(runCommand("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name "
-                         "-of csv=p=0 '" + file.string() + "'"),
-              "h264\n");
-    const std::string duration = runCommand("ffprobe -v error -show_entries format=duration "
-                                            "-of csv=p=0 '" + file.string() + "'");
-    EXPECT_GT(std::atof(duration.c_str()), 1.0) << duration;
-}
 
 // Chooses an entry of a panel list as a user does: opens it with a click,
 // moves with the keys and confirms with Enter.

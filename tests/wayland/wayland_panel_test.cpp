@@ -76,13 +76,6 @@ long windowPid(Display* display, HWND window)
     return probe::firstPropertyItem(display, window, "_NET_WM_PID").value_or(-1);
 }
 
-bool viewable(Display* display, HWND window)
-{
-    x11::ErrorTrap trap(display);
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
-}
-
 // A session bus of the test's own on which no portal runs: a desktop
 // without xdg-desktop-portal.
 class BusWithoutPortal {
