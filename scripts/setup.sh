@@ -23,6 +23,10 @@ if [ "${1:-}" = "--tests" ]; then
   # would bring pipewire-pulse, which takes PulseAudio's place.
   bare_packages+=(mutter xwayland x11-xserver-utils pipewire wireplumber xdg-desktop-portal python3-gi
                  python3-gi-cairo gir1.2-gtk-3.0)
+  # What every GNOME or KDE desktop with Qt 6 programs has, and what changes
+  # how Qt behaves there: with its Wayland platform installed, a Qt program
+  # that does not choose its platform takes Wayland on a Wayland desktop.
+  packages+=(qt6-wayland)
 fi
 
 missing_of() {

@@ -10,15 +10,20 @@ namespace e2e {
 
 namespace {
 
-// The fonts of this display, as the panel's process finds them. The
+// The fonts of this display, as the panel's process finds them: through
+// Qt's X11 platform, which the program always takes. On a Wayland desktop Qt
+// would otherwise take its Wayland platform where that is installed, whose
+// fonts and resolution differ, and every control would be missed. The
 // application is kept for the life of the test process.
 void ensureApplication()
 {
     static int argc = 1;
     static char name[] = "e2e";
     static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance())
-        new QGuiApplication(argc, argv);
+    if (QGuiApplication::instance())
+        return;
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    new QGuiApplication(argc, argv);
 }
 
 } // namespace
