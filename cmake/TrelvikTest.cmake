@@ -1,6 +1,7 @@
 # trelvik_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>]
 #                  [DISPLAY] [DEPTH <bits>] [SIZE <WxH>] [SOUND] [TONE <hz>]
-#                  [PIPE_SOURCE] [WAYLAND <WxH[,WxH...]> [NO_GLOBAL_SHORTCUTS]])
+#                  [PIPE_SOURCE] [WAYLAND <WxH[,WxH...]> [NO_GLOBAL_SHORTCUTS]]
+#                  [BUS])
 # trelvik_add_test(NAME <name> COMMAND <program> [args...] [DISPLAY] ...)
 # Builds a GoogleTest program from SOURCES, or takes a COMMAND (a script), and
 # registers it with CTest. DISPLAY, DEPTH or SIZE run it under its own Xvfb,
@@ -11,11 +12,11 @@
 # SOUND). WAYLAND runs it on a headless Wayland desktop with those monitors
 # instead of Xvfb; the test is skipped where that desktop cannot be started
 # (exit status 77); NO_GLOBAL_SHORTCUTS leaves the GlobalShortcuts portal out
-# of it.
+# of it. BUS runs it with a private D-Bus session bus of its own.
 find_package(GTest REQUIRED)
 
 function(trelvik_add_test)
-  cmake_parse_arguments(T "DISPLAY;SOUND;PIPE_SOURCE;NO_GLOBAL_SHORTCUTS" "NAME;DEPTH;SIZE;TONE;WAYLAND" "SOURCES;LIBS;COMMAND" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;SOUND;PIPE_SOURCE;NO_GLOBAL_SHORTCUTS;BUS" "NAME;DEPTH;SIZE;TONE;WAYLAND" "SOURCES;LIBS;COMMAND" ${ARGN})
   if(T_COMMAND)
     set(command ${T_COMMAND})
   else()
@@ -41,6 +42,9 @@ function(trelvik_add_test)
     if(T_NO_GLOBAL_SHORTCUTS)
       list(APPEND harness --no-global-shortcuts)
     endif()
+  endif()
+  if(T_BUS)
+    list(APPEND harness --bus)
   endif()
   if(T_SOUND)
     list(APPEND harness --sound)
