@@ -14,7 +14,9 @@ namespace {
 // Qt's X11 platform, which the program always takes. On a Wayland desktop Qt
 // would otherwise take its Wayland platform where that is installed, whose
 // fonts and resolution differ, and every control would be missed. The
-// application is kept for the life of the test process.
+// choice is the driver's own: the programs it starts afterwards see the
+// environment as it was. The application is kept for the life of the test
+// process.
 void ensureApplication()
 {
     static int argc = 1;
@@ -22,8 +24,13 @@ void ensureApplication()
     static char* argv[] = {name, nullptr};
     if (QGuiApplication::instance())
         return;
+    const QByteArray before = qgetenv("QT_QPA_PLATFORM");
     qputenv("QT_QPA_PLATFORM", "xcb");
     new QGuiApplication(argc, argv);
+    if (before.isNull())
+        qunsetenv("QT_QPA_PLATFORM");
+    else
+        qputenv("QT_QPA_PLATFORM", before);
 }
 
 } // namespace
