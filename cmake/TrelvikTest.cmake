@@ -1,7 +1,7 @@
 # trelvik_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>]
 #                  [DISPLAY] [DEPTH <bits>] [SIZE <WxH>] [SOUND] [TONE <hz>]
 #                  [PIPE_SOURCE] [WAYLAND <WxH[,WxH...]> [NO_GLOBAL_SHORTCUTS]]
-#                  [SWAY <WxH>] [GNOME <WxH>])
+#                  [SWAY <WxH>] [GNOME <WxH>] [BUS])
 # trelvik_add_test(NAME <name> COMMAND <program> [args...] [DISPLAY] ...)
 # Builds a GoogleTest program from SOURCES, or takes a COMMAND (a script), and
 # registers it with CTest. DISPLAY, DEPTH or SIZE run it under its own Xvfb,
@@ -15,11 +15,11 @@
 # of it. SWAY runs it on a headless sway with XWayland and one output of that
 # size, skipped likewise where sway cannot start. GNOME runs it on a real GNOME
 # desktop with one monitor of that size, skipped where gnome-shell 48 or later
-# is missing.
+# is missing. BUS runs it with a private D-Bus session bus of its own.
 find_package(GTest REQUIRED)
 
 function(trelvik_add_test)
-  cmake_parse_arguments(T "DISPLAY;SOUND;PIPE_SOURCE;NO_GLOBAL_SHORTCUTS" "NAME;DEPTH;SIZE;TONE;WAYLAND;SWAY;GNOME" "SOURCES;LIBS;COMMAND" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;SOUND;PIPE_SOURCE;NO_GLOBAL_SHORTCUTS;BUS" "NAME;DEPTH;SIZE;TONE;WAYLAND;SWAY;GNOME" "SOURCES;LIBS;COMMAND" ${ARGN})
   if(T_COMMAND)
     set(command ${T_COMMAND})
   else()
@@ -51,6 +51,9 @@ function(trelvik_add_test)
   endif()
   if(T_GNOME)
     list(APPEND harness --gnome ${T_GNOME})
+  endif()
+  if(T_BUS)
+    list(APPEND harness --bus)
   endif()
   if(T_SOUND)
     list(APPEND harness --sound)

@@ -10,7 +10,7 @@
 #   scripts/harness.sh [--display] [--depth N] [--size WxH] [--sound]
 #                      [--tone HZ] [--pipe-source]
 #                      [--wayland WxH[@SCALE][,WxH[@SCALE]...]] [--sway WxH]
-#                      [--no-global-shortcuts] [--gnome WxH] -- command [args...]
+#                      [--no-global-shortcuts] [--gnome WxH] [--bus] -- command [args...]
 #
 # --tone sets the default source's tone (440 Hz unless given; implies --sound).
 # --pipe-source makes the default source read 16-bit stereo at 44100 Hz from
@@ -27,6 +27,8 @@
 # Debian 12) the command is skipped with exit status 77.
 # --no-global-shortcuts leaves the GlobalShortcuts portal out of that desktop,
 # as on desktops that do not offer it.
+# --bus gives the command a private D-Bus session bus (DBUS_SESSION_BUS_ADDRESS);
+# the desktop of --wayland has one of its own.
 #
 # The command sees DISPLAY (with --display, --wayland, --sway or --gnome) and PULSE_SERVER
 # (with --sound);
@@ -37,7 +39,7 @@ set -u
 original_args=("$@")
 
 want_display=0 depth=24 size=1280x720 want_sound=0 tone=440 pipe_source=0 wayland='' sway='' gnome=''
-global_shortcuts=1
+global_shortcuts=1 want_bus=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --display) want_display=1 ;;
@@ -50,6 +52,7 @@ while [ $# -gt 0 ]; do
     --gnome) gnome=$2; shift ;;
     --pipe-source) want_sound=1; pipe_source=1 ;;
     --no-global-shortcuts) global_shortcuts=0 ;;
+    --bus) want_bus=1 ;;
     --) shift; break ;;
     *) echo "harness: unknown option $1" >&2; exit 2 ;;
   esac
@@ -182,6 +185,11 @@ elif [ -n "$sway" ]; then
   start_sway "$sway"
 elif [ "$want_display" = 1 ]; then
   start_display
+fi
+if [ "$want_bus" = 1 ] && [ -z "$wayland" ]; then
+  export XDG_RUNTIME_DIR="$HARNESS_DIR/run"
+  mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+  start_session_bus
 fi
 [ "$want_sound" = 1 ] && start_sound
 

@@ -34,6 +34,10 @@ if [ "${1:-}" = "--tests" ]; then
   if [ "${release%%.*}" -ge 13 ] 2>/dev/null; then
     bare_packages+=(gnome-shell xdg-desktop-portal-gnome tesseract-ocr tesseract-ocr-eng python3-numpy)
   fi
+  # What every GNOME or KDE desktop with Qt 6 programs has, and what changes
+  # how Qt behaves there: with its Wayland platform installed, a Qt program
+  # that does not choose its platform takes Wayland on a Wayland desktop.
+  packages+=(qt6-wayland)
 fi
 
 missing_of() {

@@ -1,5 +1,6 @@
 #include "platform/portal/global_shortcuts.h"
 
+#include "platform/portal/app_registry.h"
 #include "platform/portal/portal_request.h"
 #include "platform/portal/shortcut_table.h"
 
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -18,8 +20,6 @@ namespace portal {
 namespace {
 
 constexpr const char* kGlobalShortcuts = "org.freedesktop.portal.GlobalShortcuts";
-// A request's answer when the user cancelled the desktop's dialog.
-constexpr unsigned kResponseCancelled = 1;
 
 // The shortcuts as BindShortcuts takes them: (id, {description,
 // preferred_trigger}). The combination is the description too: it is what
@@ -38,6 +38,24 @@ GVariant* shortcutList(const std::vector<Shortcut>& shortcuts)
         g_variant_builder_add(&list, "(s@a{sv})", s.id.c_str(), g_variant_builder_end(&properties));
     }
     return g_variant_builder_end(&list);
+}
+
+// The ids of the shortcuts that a BindShortcuts answer lists, or nothing
+// where it has no list.
+std::optional<std::vector<std::string>> listedShortcuts(GVariant* results)
+{
+    GVariant* list = results ? g_variant_lookup_value(results, "shortcuts", G_VARIANT_TYPE("a(sa{sv})"))
+                             : nullptr;
+    if (!list)
+        return std::nullopt;
+    std::vector<std::string> ids;
+    GVariantIter iter;
+    g_variant_iter_init(&iter, list);
+    const gchar* id = nullptr;
+    while (g_variant_iter_next(&iter, "(&s@a{sv})", &id, nullptr))
+        ids.emplace_back(id);
+    g_variant_unref(list);
+    return ids;
 }
 
 // A session bus connection of the service's own. The portal names sessions
@@ -150,21 +168,21 @@ private:
         std::string error;
         // The user turning the desktop's dialog down is an answer too: it is
         // not put to them again until the next change.
-        if (!session_.empty() && bind(shortcuts, error) != Bind::Refused)
+        if (!session_.empty() && !shortcuts.empty() && bind(shortcuts, error) != BindOutcome::Refused)
             return;
-        // The first bind, or a desktop that takes one bind a session.
+        // The first bind, or a desktop that takes one bind a session. Every
+        // run binds afresh: some desktops (KDE Plasma 6.7.4 and later) fire
+        // the shortcuts remembered from an earlier run only after that.
         closeSession(bus_, session_);
         session_.clear();
         if (shortcuts.empty())
             return;
         if (!createSession(bus_, requests_, kGlobalShortcuts, session_, error) ||
-            bind(shortcuts, error) == Bind::Refused)
+            bind(shortcuts, error) == BindOutcome::Refused)
             std::fprintf(stderr, "global shortcuts: %s\n", error.c_str());
     }
 
-    enum class Bind { Bound, Cancelled, Refused };
-
-    Bind bind(const std::vector<Shortcut>& shortcuts, std::string& error)
+    BindOutcome bind(const std::vector<Shortcut>& shortcuts, std::string& error)
     {
         GVariantBuilder options;
         g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
@@ -172,16 +190,13 @@ private:
         GVariant* leading =
             g_variant_ref_sink(g_variant_new("(o@a(sa{sv})s)", session_.c_str(), shortcutList(shortcuts), ""));
         if (!callRequest(bus_, requests_, kGlobalShortcuts, "BindShortcuts", leading, &options, answer, error))
-            return Bind::Refused;
+            return BindOutcome::Refused;
+        const BindOutcome outcome = judgeBind(answer.response, listedShortcuts(answer.results), shortcuts);
         if (answer.results)
             g_variant_unref(answer.results);
-        if (answer.response == kResponseCancelled)
-            return Bind::Cancelled;
-        if (answer.response != 0) {
-            error = "BindShortcuts was refused";
-            return Bind::Refused;
-        }
-        return Bind::Bound;
+        if (outcome == BindOutcome::Refused)
+            error = "BindShortcuts was refused (response " + std::to_string(answer.response) + ")";
+        return outcome;
     }
 
     static void onActivated(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
@@ -236,6 +251,8 @@ bool globalShortcutsOffered()
         GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
         if (!bus)
             return false;
+        // The first portal call of the process on the shared connection.
+        registerAppId(bus);
         GVariant* reply = g_dbus_connection_call_sync(
             bus, kPortal, kPortalPath, "org.freedesktop.DBus.Properties", "Get",
             g_variant_new("(ss)", kGlobalShortcuts, "version"), G_VARIANT_TYPE("(v)"),

@@ -1,5 +1,7 @@
 #include "platform/portal/portal_request.h"
 
+#include "platform/portal/app_registry.h"
+
 #include <gio/gio.h>
 
 namespace portal {
@@ -59,6 +61,7 @@ bool callRequest(GDBusConnection* bus, unsigned& counter, const char* interface,
                  GVariant* leadingArgs, GVariantBuilder* options, Answer& answer, std::string& error,
                  const WaitLimits& limits)
 {
+    registerAppId(bus);
     const std::string token = "trelvik" + std::to_string(++counter);
     g_variant_builder_add(options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
     GMainContext* context = g_main_context_new();

@@ -36,9 +36,10 @@ std::string errorText(const char* what, GError* error);
 // Calls interface.method on the portal with leadingArgs (a tuple, consumed;
 // may be null) followed by options (a{sv} builder, consumed; the handle
 // token is added here) and waits for its Response, within limits. counter
-// makes the request's handle token unique. False with error set when the
-// call fails or no answer comes; a request left unanswered is closed, which
-// takes its dialog down.
+// makes the request's handle token unique. The program's app id is
+// registered on the connection first where that was not tried yet
+// (app_registry.h). False with error set when the call fails or no answer
+// comes; a request left unanswered is closed, which takes its dialog down.
 bool callRequest(GDBusConnection* bus, unsigned& counter, const char* interface, const char* method,
                  GVariant* leadingArgs, GVariantBuilder* options, Answer& answer, std::string& error,
                  const WaitLimits& limits = {});

@@ -63,6 +63,23 @@ std::optional<int> hotKeyIdOf(std::string_view shortcut)
     return id;
 }
 
+BindOutcome judgeBind(unsigned response, const std::optional<std::vector<std::string>>& listed,
+                      const std::vector<Shortcut>& asked)
+{
+    constexpr unsigned kGranted = 0;
+    constexpr unsigned kCancelled = 1;
+    if (!listed)
+        return response == kGranted ? BindOutcome::Bound
+               : response == kCancelled ? BindOutcome::Cancelled
+                                        : BindOutcome::Refused;
+    const bool holdsOne = std::any_of(asked.begin(), asked.end(), [&](const Shortcut& s) {
+        return std::find(listed->begin(), listed->end(), s.id) != listed->end();
+    });
+    if (holdsOne)
+        return BindOutcome::Bound;
+    return response == kCancelled ? BindOutcome::Cancelled : BindOutcome::Refused;
+}
+
 bool ShortcutTable::add(HWND window, int hotKeyId, UINT modifiers, UINT virtualKey)
 {
     std::optional<std::string> trigger = preferredTrigger(modifiers, virtualKey);

@@ -30,6 +30,23 @@ struct Shortcut {
     std::string trigger; // preferredTrigger of its combination
 };
 
+// What a BindShortcuts answer means for the shortcuts asked for.
+enum class BindOutcome {
+    Bound,     // the desktop holds them
+    Cancelled, // the user turned the desktop's dialog down
+    Refused,   // not bound, for another reason (such as a second bind in a
+               // session, where a desktop takes one bind a session)
+};
+
+// Judges a bind by the shortcuts the answer lists (listed: their ids, or
+// nothing where the answer has no list): bound when it lists one of those
+// asked for, whatever the response says (GNOME 48 answers 2, "other end",
+// with the shortcuts it bound), or when a response of 0 comes without a
+// list. Otherwise a response of 1 is the user's cancel, and anything else
+// a refusal.
+BindOutcome judgeBind(unsigned response, const std::optional<std::vector<std::string>>& listed,
+                      const std::vector<Shortcut>& asked);
+
 class ShortcutTable {
 public:
     // Adds the hotkey; false when its key has no trigger, or the id or the

@@ -10,15 +10,27 @@ namespace e2e {
 
 namespace {
 
-// The fonts of this display, as the panel's process finds them. The
-// application is kept for the life of the test process.
+// The fonts of this display, as the panel's process finds them: through
+// Qt's X11 platform, which the program always takes. On a Wayland desktop Qt
+// would otherwise take its Wayland platform where that is installed, whose
+// fonts and resolution differ, and every control would be missed. The
+// choice is the driver's own: the programs it starts afterwards see the
+// environment as it was. The application is kept for the life of the test
+// process.
 void ensureApplication()
 {
     static int argc = 1;
     static char name[] = "e2e";
     static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance())
-        new QGuiApplication(argc, argv);
+    if (QGuiApplication::instance())
+        return;
+    const QByteArray before = qgetenv("QT_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    new QGuiApplication(argc, argv);
+    if (before.isNull())
+        qunsetenv("QT_QPA_PLATFORM");
+    else
+        qputenv("QT_QPA_PLATFORM", before);
 }
 
 } // namespace

@@ -45,7 +45,7 @@ sort -k3 >"$work/expected" <<LIST
 -rwxr-xr-x root/root ./usr/libexec/trelvik/trelvik
 -rw-r--r-- root/root ./usr/libexec/trelvik/trelvik-ddraw.so
 -rw-r--r-- root/root ./usr/libexec/trelvik/x264vfw.dll
--rw-r--r-- root/root ./usr/share/applications/trelvik.desktop
+-rw-r--r-- root/root ./usr/share/applications/org.trelvik.Trelvik.desktop
 -rw-r--r-- root/root ./usr/share/doc/trelvik/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/trelvik/copyright
 -rw-r--r-- root/root ./usr/share/icons/hicolor/16x16/apps/org.trelvik.Trelvik.png
@@ -85,7 +85,7 @@ lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports er
 
 step "desktop entry and AppStream data"
 dpkg-deb -x "$deb" "$work/unpacked"
-desktop-file-validate "$work/unpacked/usr/share/applications/trelvik.desktop"
+desktop-file-validate "$work/unpacked/usr/share/applications/org.trelvik.Trelvik.desktop"
 appstreamcli validate --no-net "$work/unpacked/usr/share/metainfo/org.trelvik.Trelvik.metainfo.xml"
 
 step "the ids match"

@@ -1,6 +1,6 @@
 // The bookkeeping behind hotkeys bound through the GlobalShortcuts portal:
-// the triggers the portal is asked for, the names of the shortcuts, and
-// which window and hotkey an activation belongs to.
+// the triggers the portal is asked for, the names of the shortcuts, which
+// window and hotkey an activation belongs to, and what a bind's answer means.
 // GoogleTest comes before Xlib's headers, whose None and Bool macros it
 // would trip over.
 #include <gtest/gtest.h>
@@ -76,6 +76,33 @@ TEST(ShortcutTable, HoldsEachIdAndCombinationOnce)
     EXPECT_FALSE(table.find("hotkey-49152"));
     // Its combination is free again, under a new id too.
     EXPECT_TRUE(table.add(panel, 0xC002, MOD_CONTROL, vkF9));
+}
+
+TEST(BindAnswers, JudgedByTheShortcutsListed)
+{
+    ShortcutTable table;
+    ASSERT_TRUE(table.add(7, 0xC000, MOD_CONTROL, vkF9));
+    ASSERT_TRUE(table.add(7, 0xC001, MOD_CONTROL, vkF10));
+    using Ids = std::vector<std::string>;
+    const Ids both{"hotkey-49152", "hotkey-49153"};
+    const struct {
+        const char* what;
+        unsigned response;
+        std::optional<Ids> listed;
+        BindOutcome outcome;
+    } cases[] = {
+        {"granted with the list", 0, both, BindOutcome::Bound},
+        {"other end with the list (GNOME 48)", 2, both, BindOutcome::Bound},
+        {"one of the two kept", 2, Ids{"hotkey-49153"}, BindOutcome::Bound},
+        {"granted without a list", 0, std::nullopt, BindOutcome::Bound},
+        {"cancelled", 1, std::nullopt, BindOutcome::Cancelled},
+        {"cancelled with an empty list", 1, Ids{}, BindOutcome::Cancelled},
+        {"other end without a list (second bind)", 2, std::nullopt, BindOutcome::Refused},
+        {"other end with an empty list", 2, Ids{}, BindOutcome::Refused},
+        {"granted, listing none of ours", 0, Ids{"hotkey-1", "other"}, BindOutcome::Refused},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(judgeBind(c.response, c.listed, table.shortcuts()), c.outcome) << c.what;
 }
 
 } // namespace

@@ -38,15 +38,16 @@ inline std::string bindLog()
     return std::string(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
 }
 
-// Waits until the last bind holds exactly these triggers; their ids.
+// Waits until the last bind holds exactly these triggers: their ids, or
+// nothing when no such bind came (bindLog() tells what came).
 inline std::map<std::string, std::string> waitForBind(const std::string& a, const std::string& b)
 {
     std::map<std::string, std::string> bound;
-    e2e::pollUntil([&] {
+    const bool came = e2e::pollUntil([&] {
         bound = boundShortcuts();
         return bound.size() == 2 && bound.count(a) && bound.count(b);
     });
-    return bound;
+    return came ? bound : std::map<std::string, std::string>();
 }
 
 // What the desktop does when the user presses the shortcut.

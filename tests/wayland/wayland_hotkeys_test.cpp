@@ -25,6 +25,11 @@ using namespace e2e;
 using namespace wayland_test;
 using namespace std::chrono_literals;
 
+// Pictures a recording is given before it is stopped: more than a second's
+// worth at the panel's 15 frames per second, however slowly the machine
+// runs.
+constexpr std::size_t kPictures = 20;
+
 // Chooses an entry of a panel list as a user does: opens it with a click,
 // moves with the keys and confirms with Enter.
 void choose(e2e::Screen& screen, HWND panel, int listId, const std::string& key)
@@ -45,11 +50,13 @@ TEST(WaylandHotKeys, PortalShortcutsStartAndStopAndFollowThePanel)
     screen.clickControl(panel, IDC_RECORD_SOUND); // the desktop has no sound server
 
     auto bound = waitForBind("CTRL+F9", "CTRL+F10");
-    ASSERT_EQ(bound.size(), 2u) << "asked for the panel's combinations; " << trelvik.output();
+    ASSERT_EQ(bound.size(), 2u) << "asked for the panel's combinations; binds:\n"
+                                << bindLog() << trelvik.output();
     activate(bound["CTRL+F9"]);
     ASSERT_TRUE(pollUntil([&] { return trelvik.recording(); })) << trelvik.output();
-    ASSERT_FALSE(waitForAviFile(folder, 1).empty()) << trelvik.output();
-    std::this_thread::sleep_for(2s);
+    const fs::path first = waitForAviFile(folder, 1);
+    ASSERT_FALSE(first.empty()) << trelvik.output();
+    ASSERT_TRUE(waitForChunks(first, 0, kPictures)) << trelvik.output();
     activate(bound["CTRL+F10"]);
     ASSERT_TRUE(pollUntil([&] { return !trelvik.recording(); })) << trelvik.output();
 
@@ -57,11 +64,13 @@ TEST(WaylandHotKeys, PortalShortcutsStartAndStopAndFollowThePanel)
     // session), and the new shortcut starts the next recording.
     choose(screen, panel, IDC_START_KEY, "Up");
     bound = waitForBind("CTRL+F8", "CTRL+F10");
-    ASSERT_EQ(bound.size(), 2u) << trelvik.output();
+    ASSERT_EQ(bound.size(), 2u) << "Ctrl+F8 bound; binds:\n" << bindLog() << trelvik.output();
     std::this_thread::sleep_for(1s); // the next file is named after another second
     activate(bound["CTRL+F8"]);
     ASSERT_TRUE(pollUntil([&] { return trelvik.recording(); })) << trelvik.output();
-    std::this_thread::sleep_for(2s);
+    const fs::path second = waitForAviFile(folder, 2);
+    ASSERT_FALSE(second.empty()) << trelvik.output();
+    ASSERT_TRUE(waitForChunks(second, 0, kPictures)) << trelvik.output();
     activate(bound["CTRL+F10"]);
     ASSERT_TRUE(pollUntil([&] { return !trelvik.recording(); })) << trelvik.output();
 
@@ -80,7 +89,8 @@ TEST(WaylandHotKeys, PortalShortcutsStartAndStopAndFollowThePanel)
         ASSERT_TRUE(pollUntil([] { return !fs::exists(portalControl() / "bind-answer"); }));
     }
     choose(screen, panel, IDC_STOP_KEY, "Up");
-    ASSERT_EQ(waitForBind("CTRL+F8", "CTRL+F11").size(), 2u) << trelvik.output();
+    ASSERT_EQ(waitForBind("CTRL+F8", "CTRL+F11").size(), 2u)
+        << "Ctrl+F11 bound; binds:\n" << bindLog() << trelvik.output();
     // One bind a change: a list change unregisters and registers afresh.
     const std::string expected = "bound\n"               // start-up: Ctrl+F9, Ctrl+F10
                                  "refused\nbound\n"      // Ctrl+F8 in a new session
@@ -109,7 +119,9 @@ TEST(WaylandHotKeys, WithoutThePortalTheXGrabsStayAndTheUserIsToldOnce)
     // With the panel focused, the grabs through XWayland see the keys.
     screen.key("ctrl+F9");
     ASSERT_TRUE(pollUntil([&] { return trelvik.recording(); })) << trelvik.output();
-    std::this_thread::sleep_for(2s);
+    const fs::path file = waitForAviFile(folder, 1);
+    ASSERT_FALSE(file.empty()) << trelvik.output();
+    ASSERT_TRUE(waitForChunks(file, 0, kPictures)) << trelvik.output();
     screen.key("ctrl+F10");
     ASSERT_TRUE(pollUntil([&] { return !trelvik.recording(); })) << trelvik.output();
     const std::vector<fs::path> files = aviFiles(folder);
