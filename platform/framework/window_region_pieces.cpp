@@ -20,25 +20,35 @@ namespace platform {
 
 namespace {
 
-// One rectangle of the region, painted with the window's colour, or a
-// see-through one without a colour; either hands its mouse events on to the
-// window.
+// One rectangle of the region, painted with the window's colour; it hands
+// its mouse events on to the window. See-through (where the server allows
+// it), it can stand larger than its rectangle, painting only that.
 class Piece final : public QWidget {
 public:
-    Piece(QWidget& window, const QColor& fill) : QWidget(nullptr, window.windowFlags()), window_(window), fill_(fill)
+    Piece(QWidget& window, const QColor& fill, bool seeThrough)
+        : QWidget(nullptr, window.windowFlags()), window_(window), fill_(fill)
     {
         setAttribute(Qt::WA_ShowWithoutActivating);
-        if (!fill_.isValid())
+        if (seeThrough)
             setAttribute(Qt::WA_TranslucentBackground);
         setMouseTracking(true);
         setWindowTitle(window.windowTitle());
+    }
+
+    // Where on the screen the piece stands, and the rectangle of the region
+    // it paints there (inside it).
+    void place(const QRect& area, const QRect& painted)
+    {
+        painted_ = painted.translated(-area.topLeft());
+        setGeometry(area);
+        update();
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         if (fill_.isValid())
-            QPainter(this).fillRect(rect(), fill_);
+            QPainter(this).fillRect(painted_, fill_);
     }
 
     bool event(QEvent* event) override
@@ -72,6 +82,7 @@ private:
 
     QWidget& window_;
     QColor fill_;
+    QRect painted_;
 };
 
 // Whether the X server is XWayland, whose clients learn where the pointer is
@@ -134,9 +145,9 @@ RegionPieces::~RegionPieces()
         window_.setVisible(true);
 }
 
-std::unique_ptr<QWidget> RegionPieces::makePiece(const QColor& fill) const
+std::unique_ptr<QWidget> RegionPieces::makePiece() const
 {
-    auto piece = std::make_unique<Piece>(window_, fill);
+    auto piece = std::make_unique<Piece>(window_, fill_, onXWayland());
     if (Display* display = qtDisplay()) {
         const QByteArray instance = QCoreApplication::applicationName().toUtf8();
         x11::setWindowClass(display, static_cast<Window>(piece->winId()), instance.constData(), className_);
@@ -150,33 +161,34 @@ void RegionPieces::setRegion(const QRegion& region)
     region_ = region;
     const int count = region_.rectCount();
     while (pieces_.size() > static_cast<std::size_t>(count)) {
+        if (pieces_.back().get() == holder_)
+            holder_ = nullptr;
         pieces_.back()->hide();
         pieces_.back().release()->deleteLater();
         pieces_.pop_back();
     }
     while (pieces_.size() < static_cast<std::size_t>(count))
-        pieces_.push_back(makePiece(fill_));
+        pieces_.push_back(makePiece());
     place();
     showPieces(window_.isVisible());
 }
 
 QWidget* RegionPieces::pointerHolder(const QPoint& global)
 {
-    if (onXWayland()) {
-        if (!cover_)
-            cover_ = makePiece(QColor());
-        cover_->setGeometry(QGuiApplication::primaryScreen()->virtualGeometry());
-        cover_->show();
-        cover_->raise();
-        return cover_.get();
+    QWidget* piece = pieceAt(global);
+    if (piece && onXWayland()) {
+        holder_ = piece;
+        place();
     }
-    return pieceAt(global);
+    return piece;
 }
 
 void RegionPieces::pointerReleased()
 {
-    if (cover_)
-        cover_->hide();
+    if (!holder_)
+        return;
+    holder_ = nullptr;
+    place();
 }
 
 QWidget* RegionPieces::pieceAt(const QPoint& global) const
@@ -195,8 +207,6 @@ QWidget* RegionPieces::pieceAt(const QPoint& global) const
 
 bool RegionPieces::owns(const QWidget* widget) const
 {
-    if (widget && widget == cover_.get())
-        return true;
     for (const auto& piece : pieces_)
         if (piece.get() == widget)
             return true;
@@ -212,10 +222,7 @@ void RegionPieces::removePieces()
         piece.release()->deleteLater();
     }
     pieces_.clear();
-    if (cover_) {
-        cover_->hide();
-        cover_.release()->deleteLater();
-    }
+    holder_ = nullptr;
 }
 
 bool RegionPieces::eventFilter(QObject* watched, QEvent* event)
@@ -246,8 +253,6 @@ bool RegionPieces::eventFilter(QObject* watched, QEvent* event)
     case QEvent::CursorChange:
         for (const auto& piece : pieces_)
             piece->setCursor(window_.cursor());
-        if (cover_)
-            cover_->setCursor(window_.cursor());
         break;
     case QEvent::WindowTitleChange:
         for (const auto& piece : pieces_)
@@ -270,10 +275,16 @@ void RegionPieces::place()
                           static_cast<unsigned>(std::max(area.height(), 1)));
         XFlush(display);
     }
+    // The piece that holds the pointer stands over the whole screen, so
+    // that the pointer stays over it for the whole drag.
+    const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
     std::size_t i = 0;
     for (const QRect& rect : region_) {
-        if (i < pieces_.size())
-            pieces_[i++]->setGeometry(rect.translated(area.topLeft()));
+        if (i == pieces_.size())
+            break;
+        auto& piece = static_cast<Piece&>(*pieces_[i++]);
+        const QRect painted = rect.translated(area.topLeft());
+        piece.place(&piece == holder_ ? screen : painted, painted);
     }
 }
 

@@ -50,9 +50,12 @@ public:
     // The widget that holds the mouse for the window while it has the mouse
     // capture, until pointerReleased: the shown piece under a screen point,
     // else the first shown piece, else null. On XWayland, where X clients
-    // see the pointer only while it lies over one of their windows, a
-    // see-through window over the whole screen instead, so that a drag that
-    // leaves the pieces is still followed and its release still arrives.
+    // see the pointer only while it lies over one of their windows, that
+    // piece, see-through, stands over the whole screen (painting only its
+    // rectangle) until then, so that a drag that leaves the band is still
+    // followed. It must be the piece that took the press: XWayland ends
+    // every button held when the pointer enters another of its windows, and
+    // then drops the real release.
     QWidget* pointerHolder(const QPoint& global);
     void pointerReleased();
     // Whether widget is one of the pieces.
@@ -62,7 +65,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::unique_ptr<QWidget> makePiece(const QColor& fill) const;
+    std::unique_ptr<QWidget> makePiece() const;
     QWidget* pieceAt(const QPoint& global) const;
     void place();
     void showPieces(bool shown);
@@ -75,7 +78,8 @@ private:
     const char* className_;
     QRegion region_;
     std::vector<std::unique_ptr<QWidget>> pieces_;
-    std::unique_ptr<QWidget> cover_;
+    // The piece that holds the pointer over the whole screen, if any.
+    QWidget* holder_ = nullptr;
 };
 
 } // namespace platform

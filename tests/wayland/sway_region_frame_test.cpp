@@ -221,15 +221,20 @@ TEST_F(SwayFrame, ShowsAWaylandWindowThroughTheHoleAndPassesItTheClicks)
     EXPECT_EQ(window.lines().back(), "press 400 300");
 
     // The left edge, pressed on the band and dragged out over the Wayland
-    // window, follows and takes its green with it. The pointer moves as a
-    // hand moves it, a little at a time, and keeps moving by a pixel at the
-    // end until the edge is there.
+    // window, follows every step and takes its green with it: the drag goes
+    // on while the pointer leaves the band (XWayland would end it, were the
+    // pointer to pass to another X window). The pointer moves as a hand
+    // moves it, a little at a time, and keeps moving by a pixel at the end
+    // until the edge is there.
     movePointer(102, 300);
     ASSERT_TRUE(waitUntil([] { return hoverEdge == EdgeLeft; }));
     sway("press button1");
     ASSERT_TRUE(waitUntil([] { return dragEdge == EdgeLeft; }));
-    for (int x = 100; x >= 60; x -= 4)
+    for (int x = 100; x >= 60; x -= 4) {
         movePointer(x, 300);
+        ASSERT_TRUE(waitUntil([&] { return frameRect(frame).left == x; }))
+            << x << ": " << testing::PrintToString(frameRect(frame));
+    }
     int nudge = 0;
     ASSERT_TRUE(waitUntil([&] {
         movePointer(60, 300 + (nudge++ & 1));
