@@ -276,7 +276,8 @@ TEST(Startup, ThirtyCopiesStartedAtOnceLeaveOneRunning)
     const Window killed = panel;
     Trelvik next(folder);
     ASSERT_TRUE(pollUntil([&] { return (panel = screen.panel()) && panel != killed && screen.viewable(panel); }))
-        << "a copy starts after the running one was killed";
+        << "a copy starts after the running one was killed; the new copy "
+        << (next.running() ? std::string("still runs") : "ended with code " + std::to_string(next.waitForExit()));
     EXPECT_TRUE(next.running());
     screen.closeBox(panel);
     EXPECT_EQ(next.waitForExit(), 0);

@@ -28,6 +28,25 @@ std::string readFile(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The name of a thread from /proc/<pid>/task/<tid>/comm, empty when the
+// thread has ended meanwhile: a read of an ended thread's file fails with
+// ESRCH, which a stream would throw as an exception.
+std::string threadName(const fs::path& task)
+{
+    const int file = open((task / "comm").c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return {};
+    char name[64];
+    const ssize_t length = read(file, name, sizeof name);
+    close(file);
+    if (length <= 0)
+        return {};
+    std::string comm(name, static_cast<size_t>(length));
+    if (comm.back() == '\n')
+        comm.pop_back();
+    return comm;
+}
+
 } // namespace
 
 bool pollUntil(const std::function<bool()>& condition)
@@ -148,12 +167,12 @@ std::string Program::output() const
 
 bool Program::hasThread(const std::string& name) const
 {
+    // Threads come and go while the folder is read (the process may end too),
+    // so every step takes an error code instead of throwing.
     std::error_code error;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task", error)) {
-        std::string comm = readFile(task.path() / "comm");
-        if (!comm.empty() && comm.back() == '\n')
-            comm.pop_back();
-        if (comm == name)
+    fs::directory_iterator task("/proc/" + std::to_string(pid_) + "/task", error);
+    for (; !error && task != fs::directory_iterator(); task.increment(error)) {
+        if (threadName(task->path()) == name)
             return true;
     }
     return false;
