@@ -59,7 +59,8 @@ void registerAppId(GDBusConnection* bus)
     GError* error = nullptr;
     GVariant* reply = g_dbus_connection_call_sync(bus, kPortal, kPortalPath, kRegistry, "Register",
                                                   g_variant_new("(sa{sv})", kAppId, nullptr),
-                                                  G_VARIANT_TYPE_UNIT, G_DBUS_CALL_FLAGS_NONE, -1,
+                                                  G_VARIANT_TYPE_UNIT, G_DBUS_CALL_FLAGS_NONE,
+                                                  static_cast<int>(WaitLimits{}.reply.count()),
                                                   nullptr, &error);
     if (reply)
         g_variant_unref(reply);
