@@ -5,11 +5,18 @@
 // frames already in I420. The difference is what the module adds: the
 // conversion from RGB and the message layer.
 //
-//   codec_bench [--frames N] [--speed 0..5]
+//   codec_bench [--frames N] [--speed 0..5] [--size WxH] [--level L] [--threads N]
 //
-// Then libx264 alone at 1920x1080 at each of the codec's effort levels (the
-// analysis the codec falls back to when frames take too long), on the same
-// frames: what each level saves and what it costs in bytes.
+// Then libx264 alone at each of the codec's effort levels (the analysis the
+// codec falls back to when frames take too long, the last on the reopened
+// ultrafast encoder), at 1920x1080 or the --size given, on the same frames:
+// what each level saves and what it costs in bytes and in quality (PSNR of
+// the coded pictures against the input, which x264 measures; the
+// measurement is inside the clock at every level alike). --level L runs that
+// level's row alone and nothing else, e.g. with --threads 1 under
+//   valgrind --tool=callgrind --toggle-collect='x264_encoder_encode'
+// to count the instructions a level costs without the drawing (--threads
+// replaces the codec's thread count in the levels' table).
 //
 // Only the compression calls are timed; drawing the moving screen content
 // and converting it for libx264 happen outside the clock.
@@ -24,6 +31,7 @@
 #include <libyuv.h>
 #include <time.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +51,7 @@ struct Result {
     double wallSeconds = 0;
     double cpuSeconds = 0;  // the whole process, encoder threads included
     double bytes = 0;
+    double psnrSum = 0;  // of the frames' average PSNR, where measured
     // Wall milliseconds of the first compressions: the encoder's start-up
     // cost, which a recording pays while its first frame numbers pass.
     static constexpr int kFirst = 6;
@@ -158,21 +167,31 @@ bool runModule(DriverProcFn proc, int width, int height, int frames, std::uint32
     return ok;
 }
 
-bool runLibx264(int width, int height, int frames, std::uint32_t speed, int effort, Result& result)
+// With measurePsnr, x264 measures each coded picture against its input;
+// threads > 0 replaces the codec's thread count.
+bool runLibx264(int width, int height, int frames, std::uint32_t speed, int effort,
+                bool measurePsnr, Result& result, int threads = 0)
 {
     x264vfw::EncoderSettings settings{width, height, kFps, 1, kKeyEvery,
                                       x264vfw::rateFactorForQuality(kQuality), speed, false};
     x264_param_t params;
-    if (!x264vfw::makeEncoderParams(settings, params))
-        return false;
-    x264_t* encoder = x264_encoder_open(&params);
+    x264_t* encoder = x264vfw::openAtEffortLevel(settings, effort, params);
     if (!encoder)
         return false;
-    if (effort > 0) {
-        x264_encoder_parameters(encoder, &params);
-        const x264_param_t normal = params;
-        x264vfw::applyEffortLevel(normal, speed, effort, params);
-        x264_encoder_reconfig(encoder, &params);
+    if (measurePsnr || threads > 0) {
+        // x264 measures PSNR only when it logs at level info; its log goes
+        // nowhere here.
+        if (measurePsnr) {
+            params.analyse.b_psnr = 1;
+            params.i_log_level = X264_LOG_INFO;
+            params.pf_log = [](void*, int, const char*, va_list) {};
+        }
+        if (threads > 0)
+            params.i_threads = threads;
+        x264_encoder_close(encoder);
+        encoder = x264_encoder_open(&params);
+        if (!encoder)
+            return false;
     }
     x264_picture_t picture;
     if (x264_picture_alloc(&picture, X264_CSP_I420, width, height) < 0) {
@@ -197,6 +216,7 @@ bool runLibx264(int width, int height, int frames, std::uint32_t speed, int effo
         watch.stop(result);
         ok = bytes > 0;
         result.bytes += bytes;
+        result.psnrSum += produced.prop.f_psnr_avg;
         ++result.frames;
     }
     x264_picture_clean(&picture);
@@ -213,23 +233,56 @@ void printRow(const char* size, const Result& module, const Result& alone)
                 kb(module), fps(alone), cpuMs(alone), kb(alone));
 }
 
+bool printLevels(int width, int height, int frames, std::uint32_t speed, int first, int last,
+                 int threads)
+{
+    std::printf("libx264 alone at %dx%d at each effort level of the codec (0: normal; %d: the "
+                "reopened %s encoder)\n",
+                width, height, x264vfw::reopenedLevel(speed), x264vfw::presetName(x264vfw::kReopenedSpeed));
+    std::printf("%-10s %8s %10s %9s %9s\n", "level", "fps", "CPU ms/fr", "kB/frame", "PSNR dB");
+    for (int level = first; level <= last; ++level) {
+        Result result;
+        if (!runLibx264(width, height, frames, speed, level, true, result, threads)) {
+            std::fprintf(stderr, "codec_bench: compression failed at effort level %d\n", level);
+            return false;
+        }
+        std::printf("%-10d %8.1f %10.1f %9.1f %9.3f\n", level, result.frames / result.wallSeconds,
+                    1000.0 * result.cpuSeconds / result.frames, result.bytes / result.frames / 1024.0,
+                    result.psnrSum / result.frames);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     int frames = 150;
     std::uint32_t speed = x264vfw::defaultCodecState().speed;
+    int width = 1920, height = 1080;  // of the effort levels' table
+    int onlyLevel = -1;
+    int threads = 0;  // the codec's
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--frames")
             frames = std::atoi(argv[i + 1]);
         else if (option == "--speed")
             speed = static_cast<std::uint32_t>(std::atoi(argv[i + 1]));
+        else if (option == "--size" && std::sscanf(argv[i + 1], "%dx%d", &width, &height) != 2)
+            width = 0;
+        else if (option == "--level")
+            onlyLevel = std::atoi(argv[i + 1]);
+        else if (option == "--threads")
+            threads = std::atoi(argv[i + 1]);
     }
-    if (frames <= 0 || speed >= x264vfw::kSpeedCount) {
-        std::fprintf(stderr, "usage: codec_bench [--frames N] [--speed 0..%u]\n", x264vfw::kSpeedCount - 1);
+    if (frames <= 0 || speed >= x264vfw::kSpeedCount || width <= 0 || height <= 0 ||
+        onlyLevel >= x264vfw::effortLevelCount(speed)) {
+        std::fprintf(stderr, "usage: codec_bench [--frames N] [--speed 0..%u] [--size WxH] [--level L] [--threads N]\n",
+                     x264vfw::kSpeedCount - 1);
         return 2;
     }
+    if (onlyLevel >= 0)
+        return printLevels(width, height, frames, speed, onlyLevel, onlyLevel, threads) ? 0 : 1;
     platform::HMODULE module = platform::LoadLibraryA("x264vfw.dll");
     auto proc = module ? reinterpret_cast<DriverProcFn>(platform::GetProcAddress(module, "DriverProc"))
                        : nullptr;
@@ -253,7 +306,7 @@ int main(int argc, char** argv)
     for (const auto& size : sizes) {
         Result viaModule, alone;
         if (!runModule(proc, size.width, size.height, frames, speed, viaModule) ||
-            !runLibx264(size.width, size.height, frames, speed, 0, alone)) {
+            !runLibx264(size.width, size.height, frames, speed, 0, false, alone)) {
             std::fprintf(stderr, "codec_bench: compression failed at %s\n", size.name);
             return 1;
         }
@@ -266,16 +319,8 @@ int main(int argc, char** argv)
             std::printf(" %.0f", ms);
         std::printf("\n");
     }
-    std::printf("\nlibx264 alone at 1920x1080 at each effort level of the codec (0: normal)\n");
-    std::printf("%-10s %8s %10s %9s\n", "level", "fps", "CPU ms/fr", "kB/frame");
-    for (int level = 0; level < x264vfw::effortLevelCount(speed); ++level) {
-        Result result;
-        if (!runLibx264(1920, 1080, frames, speed, level, result)) {
-            std::fprintf(stderr, "codec_bench: compression failed at effort level %d\n", level);
-            return 1;
-        }
-        std::printf("%-10d %8.1f %10.1f %9.1f\n", level, result.frames / result.wallSeconds,
-                    1000.0 * result.cpuSeconds / result.frames, result.bytes / result.frames / 1024.0);
-    }
-    return 0;
+    std::printf("\n");
+    return printLevels(width, height, frames, speed, 0, x264vfw::effortLevelCount(speed) - 1, threads)
+               ? 0
+               : 1;
 }

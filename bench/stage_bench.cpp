@@ -164,15 +164,11 @@ int main(int argc, char** argv)
     x264vfw::EncoderSettings settings{width, height, 25, 1, 25,
                                       x264vfw::rateFactorForQuality(7500), options.speed, false};
     x264_param_t params;
-    if (!x264vfw::makeEncoderParams(settings, params)) {
+    x264_t* encoder = x264vfw::openAtEffortLevel(settings, options.effort, params);
+    if (!encoder) {
         std::fprintf(stderr, "stage_bench: x264 refuses the settings\n");
         return 1;
     }
-    x264_t* encoder = x264_encoder_open(&params);
-    x264_encoder_parameters(encoder, &params);
-    const x264_param_t normal = params;
-    x264vfw::applyEffortLevel(normal, options.speed, options.effort, params);
-    x264_encoder_reconfig(encoder, &params);
     x264vfw::FrameConverter converter;
     const x264vfw::InputLayout input{width, height, x264vfw::PixelLayout::Bgrx32, 4, width * 4};
     converter.allocate(input, false);

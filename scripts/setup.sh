@@ -17,8 +17,9 @@ packages=(
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(libgtest-dev xvfb xdotool x11-utils ffmpeg pulseaudio alsa-utils trayer openbox adwaita-icon-theme)
-  # A second reader of the recordings: GStreamer's AVI demuxer and MP3 decoder.
-  packages+=(gstreamer1.0-tools gstreamer1.0-plugins-good)
+  # A second reader of the recordings: GStreamer's AVI demuxer and MP3 decoder,
+  # and its H.264 parser and decoder.
+  packages+=(gstreamer1.0-tools gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav)
   # Building and checking the Debian package.
   packages+=(dpkg-dev lintian appstream desktop-file-utils xdg-user-dirs)
   # The headless Wayland test desktop. Without their recommendations: those

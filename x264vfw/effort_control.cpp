@@ -11,12 +11,15 @@ constexpr double kSlowShare = 0.9;      // of the interval: step down above it
 constexpr double kRoomShare = 0.6;      // of the interval: step up below it
 constexpr int kSettleFrames = 3;        // after a change, before the next step down
 constexpr int kMostPatienceSeconds = 8;
+constexpr int kReopenedStaySeconds = 3;  // at least, before stepping up out of it
 
 } // namespace
 
-void EffortControl::start(int levels, double frameMs)
+void EffortControl::start(int levels, double frameMs, int reopened, double reopenedShare)
 {
     levels_ = std::max(levels, 1);
+    reopened_ = reopened;
+    reopenedShare_ = reopenedShare;
     frameMs_ = frameMs > 0 ? frameMs : 40;
     oneSecond_ = std::max(1, static_cast<int>(1000 / frameMs_ + 0.5));
     upPatience_ = oneSecond_;
@@ -41,17 +44,24 @@ int EffortControl::took(double ms, bool keyFrame)
         upPatience_ = oneSecond_;
         lastWasUp_ = false;
     }
-    roomFrames_ = average_ < kRoomShare * frameMs_ ? roomFrames_ + 1 : 0;
+    roomFrames_ = average_ < roomMs() ? roomFrames_ + 1 : 0;
 
+    const bool mayLeave = level_ != reopened_ || sinceChange_ >= kReopenedStaySeconds * oneSecond_;
     if (average_ > kSlowShare * frameMs_ && level_ + 1 < levels_ && sinceChange_ >= kSettleFrames) {
         // The last step up was too much: wait longer before the next.
         if (lastWasUp_)
             upPatience_ = std::min(2 * upPatience_, kMostPatienceSeconds * oneSecond_);
         change(level_ + 1, false);
-    } else if (level_ > 0 && roomFrames_ >= upPatience_) {
+    } else if (level_ > 0 && roomFrames_ >= upPatience_ && mayLeave) {
         change(level_ - 1, true);
     }
     return level_;
+}
+
+double EffortControl::roomMs() const
+{
+    const double share = level_ == reopened_ ? kRoomShare * reopenedShare_ : kRoomShare;
+    return share * frameMs_;
 }
 
 void EffortControl::change(int level, bool up)

@@ -21,14 +21,24 @@
 // seconds; a step up that holds brings it back to one second. Key frames
 // are left out: they cost more but come seldom, and the hand-off between
 // the recorder's threads absorbs one slower frame.
+//
+// The reopened level (effort_levels.h) is entered like any other level, at
+// once when frames are still late at the last live level. Leaving it costs
+// two key frames and risks late frames if the machine is still busy, so the
+// step up from it waits at least 3 seconds after the step down into it, and
+// its room is judged against what a frame would cost at the level above: the
+// average must stay below the room share times the reopened encoder's cost
+// share for the wait.
 #pragma once
 
 namespace x264vfw {
 
 class EffortControl {
 public:
-    // A new compression: levels 0 .. levels - 1, frames frameMs apart.
-    void start(int levels, double frameMs);
+    // A new compression: levels 0 .. levels - 1, frames frameMs apart;
+    // reopened is the reopened level (levels when there is none) and
+    // reopenedShare the cost of a frame there against the level above.
+    void start(int levels, double frameMs, int reopened, double reopenedShare);
 
     // Takes the time one frame took to compress; returns the level for the
     // next frame.
@@ -38,8 +48,11 @@ public:
 
 private:
     void change(int level, bool up);
+    double roomMs() const;
 
     int levels_ = 1;
+    int reopened_ = 1;
+    double reopenedShare_ = 1;
     double frameMs_ = 40;
     int level_ = 0;
     double average_ = 0;

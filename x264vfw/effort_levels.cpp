@@ -34,19 +34,29 @@ void copyAnalysis(const x264_param_t& from, const x264_param_t& normal, x264_par
     to.analyse.f_psy_trellis = from.analyse.f_psy_trellis;
 }
 
-} // namespace
-
-int effortLevelCount(std::uint32_t speed)
+int liveLevelCount(std::uint32_t speed)
 {
     if (speed < kSuperfast)
         return 1;
     return 1 + static_cast<int>(speed - kSuperfast) + kStepsPastSuperfast;
 }
 
+} // namespace
+
+int effortLevelCount(std::uint32_t speed)
+{
+    return speed > kReopenedSpeed ? liveLevelCount(speed) + 1 : liveLevelCount(speed);
+}
+
+int reopenedLevel(std::uint32_t speed)
+{
+    return speed > kReopenedSpeed ? liveLevelCount(speed) : effortLevelCount(speed);
+}
+
 void applyEffortLevel(const x264_param_t& normal, std::uint32_t speed, int level,
                       x264_param_t& params)
 {
-    level = std::clamp(level, 0, effortLevelCount(speed) - 1);
+    level = std::clamp(level, 0, liveLevelCount(speed) - 1);
     if (level == 0) {
         copyAnalysis(normal, normal, params);
         return;
@@ -66,6 +76,25 @@ void applyEffortLevel(const x264_param_t& normal, std::uint32_t speed, int level
     }
     if (past >= 3)
         params.b_deblocking_filter = 0;
+}
+
+x264_t* openAtEffortLevel(const EncoderSettings& settings, int level, x264_param_t& params)
+{
+    EncoderSettings opened = settings;
+    if (level >= reopenedLevel(settings.speed))
+        opened.speed = kReopenedSpeed;
+    if (!makeEncoderParams(opened, params))
+        return nullptr;
+    x264_t* encoder = x264_encoder_open(&params);
+    if (!encoder)
+        return nullptr;
+    x264_encoder_parameters(encoder, &params);
+    if (opened.speed == settings.speed && level > 0) {
+        const x264_param_t normal = params;
+        applyEffortLevel(normal, settings.speed, level, params);
+        x264_encoder_reconfig(encoder, &params);
+    }
+    return encoder;
 }
 
 } // namespace x264vfw

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace x264vfw {
@@ -13,6 +15,10 @@ namespace x264vfw {
 namespace {
 
 constexpr int kMaxQp = 51;  // of 8-bit H.264
+
+// The file to which each compression appends the frames it coded at each
+// effort level, when this variable names one (bench/record_bench.sh).
+constexpr const char* kLevelLogVariable = "TRELVIK_CODEC_EFFORT_LOG";
 
 } // namespace
 
@@ -34,9 +40,16 @@ vfw::LRESULT Encoder::begin(const InputLayout& input, const EncoderSettings& set
     // Read back what x264 made of the settings, so later changes start from it.
     x264_encoder_parameters(x264_, &params_);
     normal_ = params_;
+    settings_ = settings;
     speed_ = settings.speed;
+    reopenedLevel_ = reopenedLevel(settings.speed);
     effort_.start(effortLevelCount(settings.speed),
-                  1000.0 * params_.i_fps_den / static_cast<double>(params_.i_fps_num));
+                  1000.0 * params_.i_fps_den / static_cast<double>(params_.i_fps_num),
+                  reopenedLevel_, kReopenedCostShare);
+    reopenedFailed_ = false;
+    onReopened_ = false;
+    lastWasKey_ = false;
+    framesAtLevel_.fill(0);
 
     converter_.allocate(input, settings.fullRange);
     x264_picture_init(&picture_);
@@ -90,10 +103,30 @@ void Encoder::preRoll()
 void Encoder::end()
 {
     if (x264_) {
+        logLevels();
         x264_encoder_close(x264_);
         x264_ = nullptr;
     }
+    if (reopened_) {
+        x264_encoder_close(reopened_);
+        reopened_ = nullptr;
+    }
     converter_.release();
+}
+
+void Encoder::logLevels() const
+{
+    const char* path = std::getenv(kLevelLogVariable);
+    if (!path || !*path)
+        return;
+    std::FILE* log = std::fopen(path, "a");
+    if (!log)
+        return;
+    std::fprintf(log, "fps %u/%u frames at each effort level:", params_.i_fps_num, params_.i_fps_den);
+    for (int level = 0; level < std::min(effortLevelCount(speed_), kMostLevels); ++level)
+        std::fprintf(log, " %d", framesAtLevel_[static_cast<std::size_t>(level)]);
+    std::fprintf(log, " (level %d reopened)\n", reopenedLevel_);
+    std::fclose(log);
 }
 
 void Encoder::changeRateFactor(double rateFactor)
@@ -103,6 +136,33 @@ void Encoder::changeRateFactor(double rateFactor)
     params_.rc.f_rf_constant = static_cast<float>(rateFactor);
     normal_.rc.f_rf_constant = params_.rc.f_rf_constant;
     x264_encoder_reconfig(x264_, &params_);
+    if (reopened_) {
+        x264_param_t reopened;
+        x264_encoder_parameters(reopened_, &reopened);
+        reopened.rc.f_rf_constant = params_.rc.f_rf_constant;
+        x264_encoder_reconfig(reopened_, &reopened);
+    }
+}
+
+// The reopened encoder is opened without a pre-roll: the frame that opens
+// it is a key frame, which the effort control leaves out, and its start-up
+// cost falls on that one frame once per compression.
+bool Encoder::switchEncoder(bool toReopened)
+{
+    if (toReopened && !reopened_) {
+        EncoderSettings cheaper = settings_;
+        cheaper.speed = kReopenedSpeed;
+        cheaper.rateFactor = params_.rc.f_rf_constant;
+        x264_param_t params;
+        if (makeEncoderParams(cheaper, params))
+            reopened_ = x264_encoder_open(&params);
+        if (!reopened_) {
+            reopenedFailed_ = true;
+            return false;
+        }
+    }
+    onReopened_ = toReopened;
+    return true;
 }
 
 EncodedFrame Encoder::encode(const void* frame, bool forceKeyFrame, void* out, std::size_t capacity)
@@ -111,16 +171,27 @@ EncodedFrame Encoder::encode(const void* frame, bool forceKeyFrame, void* out, s
         return {vfw::ICERR_ERROR, 0, false};
     const double started = clock_();
     converter_.convert(static_cast<const std::uint8_t*>(frame));
-    picture_.i_type = forceKeyFrame || firstFrame_ ? X264_TYPE_IDR : X264_TYPE_AUTO;
+    bool keyFrame = forceKeyFrame || firstFrame_;
     firstFrame_ = false;
+    // The encoders change at a key frame of the new one. Not right after a
+    // key frame of the old one: two key frames in a row must differ in
+    // their identifier, which each encoder alternates on its own.
+    const bool wantReopened = effort_.level() >= reopenedLevel_ && !reopenedFailed_;
+    if (wantReopened != onReopened_ && !lastWasKey_ && switchEncoder(wantReopened))
+        keyFrame = true;
+    picture_.i_type = keyFrame ? X264_TYPE_IDR : X264_TYPE_AUTO;
 
     x264_nal_t* nals = nullptr;
     int nalCount = 0;
     x264_picture_t produced;
-    const int bytes = x264_encoder_encode(x264_, &nals, &nalCount, &picture_, &produced);
+    const int bytes =
+        x264_encoder_encode(onReopened_ ? reopened_ : x264_, &nals, &nalCount, &picture_, &produced);
     ++picture_.i_pts;
     if (bytes <= 0 || nalCount <= 0)
         return {vfw::ICERR_INTERNAL, 0, false};
+    lastWasKey_ = produced.b_keyframe != 0;
+    if (effort_.level() < kMostLevels)
+        ++framesAtLevel_[static_cast<std::size_t>(effort_.level())];
     followEffort(clock_() - started, produced.b_keyframe != 0);
     if (static_cast<std::size_t>(bytes) > capacity)
         return {vfw::ICERR_MEMORY, 0, false};
@@ -133,9 +204,10 @@ void Encoder::followEffort(double ms, bool keyFrame)
 {
     const int before = effort_.level();
     const int level = effort_.took(ms, keyFrame);
-    if (level == before)
+    if (level == before || level >= reopenedLevel_)
         return;
-    // Takes effect from the next frame.
+    // Takes effect from the next frame. The first encoder waits at the last
+    // live level while the reopened one runs, so coming back changes nothing.
     applyEffortLevel(normal_, speed_, level, params_);
     x264_encoder_reconfig(x264_, &params_);
 }

@@ -1,6 +1,9 @@
 // One running libx264 encoder with its conversion buffers: from the first
 // frame of a compression to its end. It times every frame and follows the
-// time with its analysis effort (effort_control.h).
+// time with its analysis effort (effort_control.h). At the reopened effort
+// level (effort_levels.h) a second, cheaper encoder takes the frames; it is
+// opened the first time it is needed and kept until the end, so that later
+// switches cost a key frame and nothing more.
 #pragma once
 
 #include "platform/vfw/driver_protocol.h"
@@ -8,6 +11,7 @@
 #include "x264vfw/encoder_params.h"
 #include "x264vfw/frame_converter.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -41,6 +45,10 @@ public:
     // 0 at the normal effort; higher while frames take too long.
     int effortLevel() const { return effort_.level(); }
 
+    // Frames compressed at each effort level since begin.
+    static constexpr int kMostLevels = 16;
+    const std::array<int, kMostLevels>& framesAtLevel() const { return framesAtLevel_; }
+
     // Compresses one frame into out, which holds capacity bytes. Every frame
     // comes out at once; a key frame carries the parameter sets.
     EncodedFrame encode(const void* frame, bool forceKeyFrame, void* out, std::size_t capacity);
@@ -48,13 +56,22 @@ public:
 private:
     void preRoll();
     void followEffort(double ms, bool keyFrame);
+    bool switchEncoder(bool toReopened);
+    void logLevels() const;
 
     Clock clock_;
     x264_t* x264_ = nullptr;
     x264_param_t params_{};  // what the encoder runs with now
     x264_param_t normal_{};  // the same at the normal effort
+    EncoderSettings settings_{};
     std::uint32_t speed_ = 0;
     EffortControl effort_;
+    int reopenedLevel_ = 1;
+    x264_t* reopened_ = nullptr;  // the cheaper encoder, once opened
+    bool reopenedFailed_ = false; // it could not be opened: stay on x264_
+    bool onReopened_ = false;     // the frames go to reopened_
+    bool lastWasKey_ = false;     // the frame before was a key frame
+    std::array<int, kMostLevels> framesAtLevel_{};
     bool firstFrame_ = true;  // the caller's first frame: a key frame in any case
     x264_picture_t picture_{};
     FrameConverter converter_;
