@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Recording benchmark: Trelvik beside ffmpeg's x11grab, one after the other
 # on the same virtual display (depth 24) with the same moving content
-# (bench/scrolling_editor, a text editor scrolling over the whole screen).
+# (bench/scrolling_editor, a text editor scrolling over the whole screen,
+# redrawn 60 times a second).
 #
 #   bench/record_bench.sh [--size WxH] [--load N] [--seconds N] [--build DIR]
 #                         [--no-sound] [--engine] [--keep DIR]
@@ -17,11 +18,16 @@
 #                 instead of the program through its panel
 #   --keep DIR    copy both recordings there (default: thrown away)
 #
-# Measured for each recorder: frame numbers filled of those due, CPU seconds
+# Measured for each recorder: frame numbers filled of those due, frames
+# distinct from the one before (a frame that repeats the picture before it
+# was grabbed late or not at all), CPU seconds
 # (user + system, the whole process with all its threads, from
 # /proc/PID/stat) per recorded second, resident memory at the start, at the
 # end and at its peak, and the CPU time the X server spent meanwhile (it
-# copies the screen for both). Nothing here fails on a time.
+# copies the screen for both); for Trelvik also the codec's effort levels
+# and the time spent at each. SimpleScreenRecorder has no command line to
+# record without its window; where it is installed the report says so and
+# leaves it out. Nothing here fails on a time.
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -148,9 +154,22 @@ read_positions() {
   printf -v "${prefix}_recorded" '%s' "$(awk -v n="${!due_name}" -v f="$fps" 'BEGIN { printf "%.2f", n / f }')"
 }
 
+# Frames whose picture differs from the one before, of the decoded frames:
+# each picture shrunk to 480 pixels wide in grey, and the mean difference to
+# the one before above half a grey level. The content moves several pixels
+# between two frames, a repeated grab only brings coding noise, which the
+# shrinking averages away.
+distinct_frames() {
+  ffmpeg -nostdin -v error -i "$1" -map 0:v:0 -fps_mode passthrough \
+    -vf "scale=480:-2,format=gray,tblend=all_mode=difference,signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=-" \
+    -f null - 2>/dev/null |
+    awk -F= '/YAVG/ { ++n; if ($2 > 0.5) ++d } END { printf "%d", (n > 0 ? d + 1 : 0) }'
+}
+
 xserver=$(xvfb_pid)
 
-"$bin/scrolling_editor" >"$HARNESS_DIR/editor.out" &
+editor_rate=60
+"$bin/scrolling_editor" --rate "$editor_rate" >"$HARNESS_DIR/editor.out" &
 editor=$!
 started+=("$editor")
 for _ in $(seq 100); do grep -q ready "$HARNESS_DIR/editor.out" && break; sleep 0.05; done
@@ -165,6 +184,11 @@ done
 load_before=$(uptime)
 
 # ---- Trelvik ---------------------------------------------------------------
+
+# The codec appends the frames it coded at each effort level to this file
+# when a compression ends.
+export TRELVIK_CODEC_EFFORT_LOG="$HARNESS_DIR/effort.log"
+: >"$TRELVIK_CODEC_EFFORT_LOG"
 
 # True while the process has its recording thread: from Start until the file
 # is complete and the captions are back.
@@ -259,6 +283,7 @@ ours_x=$(difference "$t_x0" "$t_x1")
 ours_editor=$(difference "$t_editor0" "$t_editor1")
 ours_rss_start=$(sed -n 2p "$HARNESS_DIR/trelvik.rss")  # after one second
 ours_bytes=$(stat -c %s "$ours_file")
+ours_distinct=$(distinct_frames "$ours_file")
 
 # ---- ffmpeg x11grab --------------------------------------------------------
 # libx264 as the codec module sets it up: the same preset and tuning (one
@@ -302,6 +327,7 @@ theirs_dup=$(progress dup_frames) theirs_drop=$(progress drop_frames)
 theirs_rss_start=$(sed -n 2p "$HARNESS_DIR/ffmpeg.rss")
 theirs_rss_last=$(tail -n1 "$HARNESS_DIR/ffmpeg.rss")
 theirs_bytes=$(stat -c %s "$theirs_file")
+theirs_distinct=$(distinct_frames "$theirs_file")
 
 load_after=$(uptime)
 
@@ -318,6 +344,7 @@ echo "Trelvik $([ "$engine" = 1 ] && echo "by its recording engine alone" || ech
 row "" "Trelvik" "ffmpeg x11grab"
 row "recorded seconds (frames / $fps)" "$ours_recorded" "$theirs_recorded"
 row "frame numbers filled / due" "$ours_filled / $ours_due" "$theirs_filled / $theirs_due"
+row "frames distinct from the one before" "$ours_distinct / $ours_due" "$theirs_distinct / $theirs_due"
 row "skipped numbers (empty chunks)" "$ours_empty" "$theirs_empty"
 # The first of them; a long list says no more than its length.
 first_gaps() { awk -F, '{ for (i = 1; i <= NF && i <= 12; ++i) printf "%s%s", (i > 1 ? "," : ""), $i; if (NF > 12) printf ",..." }' <<<"$1"; }
@@ -342,6 +369,17 @@ row "RSS MiB at 1 s, 11 s, 21 s, ..." "$(every_ten "$HARNESS_DIR/trelvik.rss")" 
 row "file MiB (Mbit/s)" \
   "$(mib $((ours_bytes / 1024))) ($(awk -v b="$ours_bytes" -v s="$ours_recorded" 'BEGIN { printf "%.1f", b * 8 / s / 1e6 }'))" \
   "$(mib $((theirs_bytes / 1024))) ($(awk -v b="$theirs_bytes" -v s="$theirs_recorded" 'BEGIN { printf "%.1f", b * 8 / s / 1e6 }'))"
+# "fps 25/1 frames at each effort level: N0 N1 ... (level K reopened)", one
+# line per compression.
+echo
+echo "Trelvik's codec effort levels visited, seconds at each (0: normal; the last runs on the reopened ultrafast encoder):"
+awk '{ split($2, rate, "/"); for (i = 8; i < NF - 2; ++i) if ($i > 0)
+         printf "  level %d: %.1f s (%d frames)\n", i - 8, $i * rate[2] / rate[1], $i }' \
+  "$TRELVIK_CODEC_EFFORT_LOG"
+[ -s "$TRELVIK_CODEC_EFFORT_LOG" ] || echo "  none written: the codec module does not log its levels"
+if command -v simplescreenrecorder >/dev/null; then
+  echo "SimpleScreenRecorder is installed but left out: it records only through its window."
+fi
 echo
 echo "Trelvik's CPU seconds from Start until Stop, by thread (NAME (TID)):"
 thread_report "$HARNESS_DIR/threads.start" "$HARNESS_DIR/threads.stop"
