@@ -38,9 +38,9 @@ int reopenedLevel(std::uint32_t speed);
 constexpr std::uint32_t kReopenedSpeed = 0;  // ultrafast
 
 // What a frame costs on the reopened encoder, as a share of its cost at the
-// last live level (measured with bench/codec_bench at 3840x2160 and
-// 1920x1080 on moving screen content).
-constexpr double kReopenedCostShare = 0.5;
+// last live level: 139 against 203 million instructions per 3840x2160 frame
+// of moving screen content (bench/codec_bench under callgrind, one thread).
+constexpr double kReopenedCostShare = 0.7;
 
 // Sets the analysis fields of params to those of level for a compression
 // whose normal parameters (level 0, as x264 reports them after opening)
