@@ -344,7 +344,7 @@ echo "Trelvik $([ "$engine" = 1 ] && echo "by its recording engine alone" || ech
 row "" "Trelvik" "ffmpeg x11grab"
 row "recorded seconds (frames / $fps)" "$ours_recorded" "$theirs_recorded"
 row "frame numbers filled / due" "$ours_filled / $ours_due" "$theirs_filled / $theirs_due"
-row "frames distinct from the one before" "$ours_distinct / $ours_due" "$theirs_distinct / $theirs_due"
+row "frames distinct from the last" "$ours_distinct / $ours_due" "$theirs_distinct / $theirs_due"
 row "skipped numbers (empty chunks)" "$ours_empty" "$theirs_empty"
 # The first of them; a long list says no more than its length.
 first_gaps() { awk -F, '{ for (i = 1; i <= NF && i <= 12; ++i) printf "%s%s", (i > 1 ? "," : ""), $i; if (NF > 12) printf ",..." }' <<<"$1"; }
