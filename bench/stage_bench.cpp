@@ -4,6 +4,9 @@
 // with the X server's CPU time for it), the cursor, the bottom-up copy into a
 // frame slot, then the codec's two halves on the grabbed frames, the
 // conversion to I420 and libx264's encoding, at the codec's settings.
+// Beside them, what the conversion costs when it reads the shared-memory
+// image in place, top row first (no copy): copy plus conversion against it
+// is what reading the image directly would save.
 //
 //   stage_bench [--frames N] [--xserver PID] [--speed 0..5] [--effort L]
 //
@@ -25,6 +28,7 @@
 #include "x264vfw/frame_converter.h"
 #include "x264vfw/quality.h"
 
+#include <libyuv.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -185,6 +189,7 @@ int main(int argc, char** argv)
     Stage cursor{"cursor", CLOCK_THREAD_CPUTIME_ID};
     Stage copy{"bottom-up copy into a slot", CLOCK_THREAD_CPUTIME_ID};
     Stage convert{"conversion to I420", CLOCK_THREAD_CPUTIME_ID};
+    Stage direct{"(conversion from the image)", CLOCK_THREAD_CPUTIME_ID};
     Stage encode{"x264 encode (all its threads)", CLOCK_PROCESS_CPUTIME_ID};
     double bytes = 0;
     const long x = options.xServer;
@@ -212,9 +217,19 @@ int main(int argc, char** argv)
             copyRowsBottomUp(frameBuffer + static_cast<std::size_t>(slot) * frameSize,
                              static_cast<const BYTE*>(captureLockDesc.lpSurface),
                              captureLockDesc.lPitch, frameRowBytes, height);
+            if (timed) copy.stop(x);
+            // The same conversion straight from the image; the planes are
+            // written again from the slot below.
+            if (timed) direct.start(x);
+            libyuv::ARGBToI420(static_cast<const std::uint8_t*>(captureLockDesc.lpSurface),
+                               static_cast<int>(captureLockDesc.lPitch), converter.plane(0),
+                               converter.planeStride(0), converter.plane(1), converter.planeStride(1),
+                               converter.plane(2), converter.planeStride(2), width, height);
+            if (timed) direct.stop(x);
             captureSurface->Unlock(nullptr);
+        } else if (timed) {
+            copy.stop(x);
         }
-        if (timed) copy.stop(x);
 
         if (timed) convert.start(x);
         converter.convert(frameBuffer + static_cast<std::size_t>(slot) * frameSize);
@@ -240,7 +255,7 @@ int main(int argc, char** argv)
                 x264vfw::effortLevelCount(options.speed) - 1, params.i_threads,
                 std::thread::hardware_concurrency());
     std::printf("  %-28s %8s %8s %10s\n", "ms per frame", "wall", "CPU", "X server");
-    for (const Stage* s : {&blit, &cursor, &copy, &convert, &encode})
+    for (const Stage* s : {&blit, &cursor, &copy, &convert, &encode, &direct})
         print(*s, options.frames);
     std::printf("  compressed: %.0f kB per frame\n", bytes / options.frames / 1024);
 
