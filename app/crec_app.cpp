@@ -2,7 +2,7 @@
 
 #include "app/crec_dlg.h"
 #include "app/recording_controls.h"
-#include "platform/framework/termination_signals.h"
+#include "platform/kernel/termination_signals.h"
 
 CrecApp theApp;
 

@@ -1,7 +1,7 @@
 // What the positions of the panel's hotkey lists stand for.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 // key list and identified by the global atom of its own string.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 // Unregisters the hotkey and registers it afresh from the panel's lists.
 // The no-choice key leaves it unregistered without a word; a combination

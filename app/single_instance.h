@@ -10,7 +10,7 @@
 // again.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 #include <functional>
 

@@ -3,7 +3,7 @@
 // the audio thread.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 // Sets up the encoder (44100 Hz, stereo, LAME's defaults: 128 kbit/s) and
 // its output buffer. Called on the recording thread before the audio thread

@@ -1,7 +1,7 @@
 // Where each write of MP3 bytes goes in the audio stream.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 #include <optional>
 

@@ -22,7 +22,7 @@
 // that the file on disk holds as much sound as picture to within a block.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 // Sets up the encoder, starts the audio thread, whose audio stream exists in
 // the recording's file when this returns, and starts the sound input.

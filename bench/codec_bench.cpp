@@ -20,7 +20,7 @@
 //
 // Only the compression calls are timed; drawing the moving screen content
 // and converting it for libx264 happen outside the clock.
-#include "platform/framework/module_loader.h"
+#include "platform/kernel/module_loader.h"
 #include "platform/vfw/driver_protocol.h"
 #include "tests/x264vfw/screen_content.h"
 #include "x264vfw/codec_state.h"

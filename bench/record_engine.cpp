@@ -14,7 +14,7 @@
 // into the current folder under the program's own name ("YYYY-MM-DD
 // HH-MM-SS.avi").
 #include "capture/recording_thread.h"
-#include "platform/framework/worker_thread.h"
+#include "platform/kernel/worker_thread.h"
 #include "shared/recording_state.h"
 #include "text/configuration_texts.h"
 

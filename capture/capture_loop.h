@@ -6,7 +6,7 @@
 // never queued.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // works on 2x2 blocks of colour).
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 struct CaptureRect {
     LONG left;

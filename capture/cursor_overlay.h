@@ -1,7 +1,7 @@
 // Draws the current mouse cursor into a frame.
 #pragma once
 
-#include "platform/ddraw/device_context.h"
+#include "platform/types/device_context.h"
 
 // Draws the cursor at the pointer's position, less its hot spot, less the
 // capture origin, into dc, a drawing context on the capture surface whose

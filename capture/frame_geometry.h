@@ -8,7 +8,7 @@
 #pragma once
 
 #include "capture/capture_rect.h"
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 #include <atomic>
 #include <cstdint>

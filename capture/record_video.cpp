@@ -7,7 +7,7 @@
 #include "capture/screen_grabber.h"
 #include "capture/video_stream.h"
 #include "platform/avifile/avifile.h"
-#include "platform/framework/module_loader.h"
+#include "platform/kernel/module_loader.h"
 #include "platform/vfw/compressor_manager.h"
 #include "platform/x11/display_mode.h"
 #include "shared/recording_state.h"

@@ -4,7 +4,7 @@
 // capture loop until Stop, and the teardown.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 #include "platform/vfw/driver_protocol.h"
 
 // The codec's state block of this recording and its size.

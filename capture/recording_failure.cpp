@@ -4,7 +4,7 @@
 #include "shared/recording_state.h"
 #include "platform/avifile/avifile.h"
 #include "platform/framework/message_box.h"
-#include "platform/framework/process_end.h"
+#include "platform/kernel/process_end.h"
 #include "platform/framework/window_messages.h"
 
 #include <cstdio>

@@ -9,7 +9,7 @@
 // once the file is complete a message says so and names it.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 // The worker-thread routine; the parameter is ignored. Returns 0.
 UINT recordingThread(LPVOID parameter);

@@ -2,7 +2,7 @@
 
 #include "capture/cursor_overlay.h"
 #include "capture/frame_geometry.h"
-#include "platform/framework/module_loader.h"
+#include "platform/kernel/module_loader.h"
 #include "shared/recording_state.h"
 #include "text/configuration_texts.h"
 

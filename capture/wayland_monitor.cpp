@@ -1,7 +1,7 @@
 #include "capture/wayland_monitor.h"
 
 #include "platform/ddraw/ddraw.h"
-#include "platform/framework/module_loader.h"
+#include "platform/kernel/module_loader.h"
 #include "shared/recording_state.h"
 #include "text/configuration_texts.h"
 

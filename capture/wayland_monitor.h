@@ -4,7 +4,7 @@
 // dialog), and gives the full-screen rectangle.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 // Granted; Refused by the user; Stopped: Stop was given (or the program is
 // ending) while the desktop had not answered yet; Failed: the desktop's

@@ -4,7 +4,7 @@
 // user what happened and how much the file holds.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // be written.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // The pointer's shape over the frame's band.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 #include "region/frame_edges.h"
 
 // The standard cursor for the edge under the cursor: the west-east sizing

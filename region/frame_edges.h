@@ -2,7 +2,7 @@
 // dragged edge goes: pure functions of the cursor and the frame's rectangle.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 #include <cstdint>
 #include <optional>

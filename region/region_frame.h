@@ -7,7 +7,7 @@
 // timer and the edge state belong to the user-interface thread.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 #include "region/frame_edges.h"
 
 // Window class and window title of the frame.

@@ -1,6 +1,6 @@
 #include "shared/picture_times.h"
 
-#include "platform/framework/clock.h"
+#include "platform/kernel/clock.h"
 #include "platform/wavein/capture_clock.h"
 
 std::atomic<std::int64_t> pictureStartNs{kPictureTimeNotGiven};

@@ -5,7 +5,7 @@
 // release and read with acquire; kPictureTimeNotGiven until given.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 #include <atomic>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // flags that threads poll are atomic: written with release, read with acquire.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 #include <atomic>
 #include <cstdint>

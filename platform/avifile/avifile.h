@@ -31,7 +31,7 @@
 // file, so several threads may write different streams of one file at once.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 namespace avifile {
 

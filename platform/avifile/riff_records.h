@@ -2,7 +2,7 @@
 // with the sizes the RIFF AVI and OpenDML formats give them.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 #include <bit>
 #include <cstdint>

@@ -11,8 +11,8 @@
 // ScreenCastEndedFn).
 #pragma once
 
-#include "platform/ddraw/device_context.h"
-#include "platform/framework/win_types.h"
+#include "platform/types/device_context.h"
+#include "platform/types/win_types.h"
 
 namespace ddraw {
 

@@ -3,7 +3,7 @@
 // selections. User-interface thread only.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 class QWidget;
 

@@ -3,7 +3,7 @@
 // (dialog_units.h); texts are UTF-8.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 #include <span>
 

@@ -8,7 +8,7 @@
 // back when the window is destroyed.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 namespace platform {
 

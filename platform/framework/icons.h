@@ -2,7 +2,7 @@
 // image ":/icon/N" of the Qt resources linked into the program.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 class QIcon;
 

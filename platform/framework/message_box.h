@@ -4,7 +4,7 @@
 // type selects nothing else.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 namespace platform {
 

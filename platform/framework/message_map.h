@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/framework/icons.h"
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 #include "platform/framework/window_messages.h"
 
 #include <functional>

@@ -21,7 +21,7 @@
 // Other messages are the caller's own (PostMessageA).
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 namespace platform {
 

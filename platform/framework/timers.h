@@ -3,7 +3,7 @@
 // or kill a timer; the call returns once it is in effect.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 namespace platform {
 

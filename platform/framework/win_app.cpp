@@ -8,7 +8,7 @@
 #include "platform/framework/qt_x11.h"
 #include "platform/framework/ui_thread.h"
 #include "platform/framework/window_command_filter.h"
-#include "platform/framework/worker_thread.h"
+#include "platform/kernel/worker_thread.h"
 #include "platform/portal/global_shortcuts.h"
 #include "platform/x11/error_trap.h"
 #include "platform/x11/global_hotkeys.h"

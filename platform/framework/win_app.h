@@ -3,7 +3,7 @@
 // application and hands over to InitInstance.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 // sense (showing and activating it); other calls fail on it.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 // Regions are in window coordinates, right and bottom exclusive.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 namespace platform {
 

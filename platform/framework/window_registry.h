@@ -5,7 +5,7 @@
 // isWindowRegistered.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 class QRegion;
 class QWidget;

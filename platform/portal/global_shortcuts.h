@@ -11,7 +11,7 @@
 // Activations are handed to the handler on that thread.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 #include <functional>
 

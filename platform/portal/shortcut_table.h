@@ -3,7 +3,7 @@
 // window and hotkey id an activation belongs to. Pure bookkeeping, no D-Bus.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 #include <optional>
 #include <string>

@@ -4,7 +4,7 @@
 // then is discarded.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 namespace wavein {
 

@@ -2,7 +2,7 @@
 // format), so it is byte-exact: 18 bytes, little-endian, no padding.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 namespace wavein {
 

@@ -2,7 +2,7 @@
 // the wave-in layer, so it has the natural layout of a 64-bit build.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 namespace wavein {
 

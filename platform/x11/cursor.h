@@ -4,8 +4,8 @@
 // showing, in premultiplied ARGB.
 #pragma once
 
-#include "platform/ddraw/device_context.h"
-#include "platform/framework/win_types.h"
+#include "platform/types/device_context.h"
+#include "platform/types/win_types.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 // work, kept apart from the X calls that fetch the image.
 #pragma once
 
-#include "platform/ddraw/device_context.h"
+#include "platform/types/device_context.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // pixels and the bits each pixel takes in the screen's images.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 #include <X11/Xlib.h>
 

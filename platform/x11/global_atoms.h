@@ -2,7 +2,7 @@
 // call, handed out from 0xC000 up, as hotkey identifiers are made from them.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 namespace x11 {
 

@@ -6,7 +6,7 @@
 // application forwards them to its user-interface thread.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 // Mapping of hotkey modifiers and virtual keys to X11 masks and key symbols.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 #include <X11/X.h>
 

@@ -1,7 +1,7 @@
 // Where the mouse pointer is, asked of the X server.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 namespace x11 {
 

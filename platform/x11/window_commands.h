@@ -5,7 +5,7 @@
 // window manager through the EWMH _NET_ACTIVE_WINDOW request.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 namespace x11 {
 

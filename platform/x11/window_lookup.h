@@ -5,7 +5,7 @@
 // and what is returned.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 #include <X11/Xlib.h>
 

@@ -4,7 +4,7 @@
 // from code that includes Qt: Xlib's macros clash with Qt's names.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 typedef struct _XDisplay Display;
 

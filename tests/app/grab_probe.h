@@ -6,7 +6,7 @@
 // apart from the Qt code of the tests: Xlib's macros clash with Qt's names.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 #include <vector>
 

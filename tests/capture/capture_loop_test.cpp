@@ -10,9 +10,9 @@
 #include "capture/share_ended.h"
 #include "capture/video_stream.h"
 #include "capture/write_failure.h"
-#include "platform/framework/clock.h"
-#include "platform/framework/thread_flag.h"
-#include "platform/framework/worker_thread.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/thread_flag.h"
+#include "platform/kernel/worker_thread.h"
 #include "shared/picture_times.h"
 #include "shared/recording_state.h"
 

@@ -1,6 +1,6 @@
 // As at the program's end, the engine's worker threads (recording, sound,
 // frame writers) are joined before the test program destroys its statics.
-#include "platform/framework/worker_thread.h"
+#include "platform/kernel/worker_thread.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 // (ffprobe/ffmpeg), which this library links.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 #include <sys/types.h>
 

@@ -3,7 +3,7 @@
 // headers do not mix.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 namespace e2e {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ddraw/ddraw.h"
-#include "platform/framework/module_loader.h"
+#include "platform/kernel/module_loader.h"
 #include "platform/x11/error_trap.h"
 #include "tests/platform/ddraw_test_screen.h"
 

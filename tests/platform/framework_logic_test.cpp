@@ -1,10 +1,10 @@
 // The framework's parts that need no display: clock, worker threads, dialog
 // units and the copying of texts into callers' buffers.
 
-#include "platform/framework/clock.h"
+#include "platform/kernel/clock.h"
 #include "platform/framework/dialog_units.h"
 #include "platform/framework/text_buffers.h"
-#include "platform/framework/worker_thread.h"
+#include "platform/kernel/worker_thread.h"
 
 #include <QString>
 

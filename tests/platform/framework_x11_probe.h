@@ -3,7 +3,7 @@
 // clash with Qt's names.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 #include <optional>
 #include <string>

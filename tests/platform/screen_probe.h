@@ -7,7 +7,7 @@
 // macros clash with Qt's names.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 #include <cstdint>
 #include <ostream>

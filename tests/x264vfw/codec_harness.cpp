@@ -1,6 +1,6 @@
 #include "tests/x264vfw/codec_harness.h"
 
-#include "platform/framework/module_loader.h"
+#include "platform/kernel/module_loader.h"
 #include "tests/x264vfw/screen_content.h"
 
 #include <cstring>

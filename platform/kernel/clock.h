@@ -1,7 +1,7 @@
 // The millisecond clock and the sleep of the worker threads.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 namespace platform {
 

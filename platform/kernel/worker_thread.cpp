@@ -1,4 +1,4 @@
-#include "platform/framework/worker_thread.h"
+#include "platform/kernel/worker_thread.h"
 
 #include <pthread.h>
 

@@ -1,4 +1,4 @@
-#include "platform/framework/termination_signals.h"
+#include "platform/kernel/termination_signals.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -1,4 +1,4 @@
-#include "platform/framework/module_loader.h"
+#include "platform/kernel/module_loader.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/framework/thread_flag.h"
+#include "platform/kernel/thread_flag.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/framework/process_end.h"
+#include "platform/kernel/process_end.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "platform/framework/clock.h"
+#include "platform/kernel/clock.h"
 
 #include <chrono>
 #include <thread>

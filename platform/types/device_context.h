@@ -4,7 +4,7 @@
 // valid until it is given back.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 struct DeviceContext {
     BYTE* pixels;       // top row of the surface

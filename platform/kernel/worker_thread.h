@@ -5,7 +5,7 @@
 // libraries' per-thread data) while the process destroys its statics.
 #pragma once
 
-#include "platform/framework/win_types.h"
+#include "platform/types/win_types.h"
 
 namespace platform {
 
