@@ -86,6 +86,8 @@ void CrecDlg::OnStartClicked()
     if (!beginRecordingThread()) {
         // Nothing started: back to idle, and the user learns why.
         raiseStopFlag();
+        // "无法开始录制：系统不能再创建线程。"
+        // (Cannot start recording: the system cannot create any more threads.)
         AfxMessageBox(decodeText("rwrskktpgmsiekqermgpwqohjvyuphrkvzbewrtdmjenjhpshxckehcmvpilrvaycialdsnunkklxtjszbbdwkmgrzsadqjmrcjbot", 0xB417).c_str(), MB_OK, 0);
         return;
     }
@@ -98,6 +100,7 @@ void CrecDlg::OnStopClicked()
     startHeld = false;
     if (recordingState.stopRequested.load(std::memory_order_acquire) != 0)
         return;
+    // "正在保存…" (Saving…)
     SetDlgItemTextA(recordingState.dialogWindow, IDC_START, decodeText("kgwjrtubhanvjxxgxwbovuiiftymld", 0x6A3D).c_str());
     raiseStopFlag();
     KillTimer(m_hWnd, kElapsedTimer);

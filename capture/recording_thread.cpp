@@ -107,9 +107,9 @@ void endRecordingThread()
 void putCaptionsBack()
 {
     platform::SetDlgItemTextA(recordingState.dialogWindow, IDC_STOP,
-                              decodeText("lzireqnfgydh", 0x5C2E).c_str());
+                              decodeText("lzireqnfgydh", 0x5C2E).c_str());  // "停止" (Stop)
     platform::SetDlgItemTextA(recordingState.dialogWindow, IDC_START,
-                              decodeText("teauasgfteaz", 0x91D3).c_str());
+                              decodeText("teauasgfteaz", 0x91D3).c_str());  // "开始" (Start)
 }
 
 // The screen was not shared (the user refused, or the desktop failed to):
@@ -164,6 +164,9 @@ std::optional<MonitorPixels> fullScreenMonitor()
     case MonitorGrant::Granted:
         return grantedMonitor(monitor);
     case MonitorGrant::Refused:
+        // "屏幕共享被拒绝或取消：没有录制。下次开始时会再次询问。"
+        // (Screen sharing was refused or cancelled: nothing was recorded. The next Start asks
+        // again.)
         endUnrecorded(decodeText("vfhktokpqaozrstsxtfcoblmjplwkgqxeblqojngfouyhbgstjfdxttsjcnffrzfwhjtbkrsqovlrsjrgyferiglpvsvzykrhypuuzguzashhmpgaytbwtqehncatzshriceneutshnkhweelqkimmjnwiqzeolusv", 0x4C1B));
         return std::nullopt;
     case MonitorGrant::Stopped:
@@ -172,6 +175,9 @@ std::optional<MonitorPixels> fullScreenMonitor()
     case MonitorGrant::Failed:
         // The desktop's services may come back (a portal that is started
         // again): the program stays, and the next Start asks anew.
+        // "屏幕共享未成功：桌面的共享服务出错或没有及时响应，没有录制。可以再按开始重试。"
+        // (Screen sharing did not succeed: the desktop's sharing service failed or did not answer
+        // in time; nothing was recorded. Press Start to try again.)
         endUnrecorded(decodeText("ccpajqhfjqtlmxwwrhcagfxsrhqrceswvfgmziryekrngocgbflrjlqijthzyjoritcqqtalincskqypjekgsfrbhorumzvpwuquqseqxlhvpfmehtrbpdjpobctiiveqyjbqecxvefxgjglhjcxfzuqqtkgswycfwsxsrljtwrxuhhyrlfxxmkvkiydbmpmqexwydgwdjbmiunazevlbbahjdmhdhwsxcziaabfjn", 0x5D37));
         return std::nullopt;
     case MonitorGrant::NoScreenModule:
@@ -179,6 +185,8 @@ std::optional<MonitorPixels> fullScreenMonitor()
     }
     // The screen cannot be read at all, as when the screen grabber cannot be
     // set up.
+    // "无法通过屏幕共享门户录制 Wayland 桌面。"
+    // (Cannot record the Wayland desktop through the screen-sharing portal.)
     failRecording(decodeText("wdbryapculmokcgchddzmzqytzaskaqojqhukkyxoclffovrcjeyhffhabvnrkgkrsfxzwfamiugtavjuvccwkupjkavxzgijgwpgeutbnlb", 0x27E5));
 }
 
@@ -278,6 +286,8 @@ UINT recordingThread(LPVOID)
     AVIFileInit();
     const std::string fileName = createOutputFile();
     if (fileName.empty())
+        // "无法创建录像文件，请检查当前文件夹是否可写。"
+        // (Cannot make the recording file; check that the current folder is writable.)
         failRecording(decodeText("xebvsgegmsmtrzpqntabamafhoafzitxjhstcfntufqedckrthzbxqocaiscuajfvvpfpfaltrnocwtlngnmtkwldkialkkijlfftyhuwxzcqjvxchdvxfftcvjrfvpmatvw", 0x3A71));
 
     // Registered after the file library's own exit handler, so it runs
