@@ -12,6 +12,7 @@
 #include "platform/wavein/wave_in.h"
 #include "platform/x11/window_lookup.h"
 #include "shared/recording_state.h"
+#include "shared/region_frame_ids.h"
 #include "shared/resource_ids.h"
 #include "text/decode_text.h"
 
@@ -22,11 +23,6 @@ namespace {
 // The panel's one-second timer that counts the elapsed time.
 constexpr UINT_PTR kElapsedTimer = 1;
 constexpr UINT kElapsedPeriodMs = 1000;
-
-// The capture region frame's class and title, and its edge-tracking timer.
-constexpr const char* kFrameName = "selectrecwd";
-constexpr UINT_PTR kFrameTrackingTimer = 1;
-constexpr UINT kFrameTrackingPeriodMs = 10;
 
 void raiseStopFlag()
 {
@@ -104,8 +100,8 @@ void CrecDlg::OnStopClicked()
     SetDlgItemTextA(recordingState.dialogWindow, IDC_START, decodeText("kgwjrtubhanvjxxgxwbovuiiftymld", 0x6A3D).c_str());
     raiseStopFlag();
     KillTimer(m_hWnd, kElapsedTimer);
-    if (const HWND frame = x11::FindWindowA(kFrameName, kFrameName))
-        SetTimer(frame, kFrameTrackingTimer, kFrameTrackingPeriodMs);
+    if (const HWND frame = x11::FindWindowA(regionFrameName, regionFrameName))
+        SetTimer(frame, frameTrackingTimer, frameTrackingPeriod);
     updateTrayIcon(m_hWnd, IDI_PANEL, NIM_MODIFY);
 }
 

@@ -26,6 +26,7 @@
 #include "platform/x11/window_lookup.h"
 #include "shared/picture_times.h"
 #include "shared/recording_state.h"
+#include "shared/region_frame_ids.h"
 #include "shared/resource_ids.h"
 #include "text/decode_text.h"
 
@@ -47,12 +48,6 @@ std::atomic<bool> soundRunning{false};
 // Set when the video part of the recording has ended.
 std::atomic<bool> recordVideoReturned{false};
 
-// The region frame's class and title; its tracking timer is timer 1, every
-// 10 ms.
-constexpr const char* kFrameName = "selectrecwd";
-constexpr UINT_PTR kFrameTrackingTimer = 1;
-constexpr UINT kFrameTrackingPeriodMs = 10;
-
 // Stop restarts the frame's timer. Stop and the timer's stop here both run
 // on the user-interface thread, one after the other. A Stop handled first
 // found the timer running and left it so; its flag, raised before, is seen
@@ -61,7 +56,7 @@ constexpr UINT kFrameTrackingPeriodMs = 10;
 void unfreezeIfStopped(HWND frame)
 {
     if (recordingState.stopRequested.load(std::memory_order_acquire) != 0)
-        platform::SetTimer(frame, kFrameTrackingTimer, kFrameTrackingPeriodMs);
+        platform::SetTimer(frame, frameTrackingTimer, frameTrackingPeriod);
 }
 
 // The primary monitor of the X display, whose pixels are its coordinates.
@@ -84,8 +79,8 @@ CaptureRect chooseCaptureRect(const MonitorPixels& monitor)
 {
     CaptureRect rect = fullScreenCaptureRect(POINT{monitor.desktop.left, monitor.desktop.top},
                                              monitor.width, monitor.height);
-    if (HWND frame = x11::FindWindowA(kFrameName, kFrameName)) {
-        platform::KillTimer(frame, kFrameTrackingTimer);
+    if (HWND frame = x11::FindWindowA(regionFrameName, regionFrameName)) {
+        platform::KillTimer(frame, frameTrackingTimer);
         platform::Sleep(30);
         // A frame that vanished meanwhile leaves the whole screen.
         RECT outer{};
