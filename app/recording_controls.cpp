@@ -26,7 +26,7 @@ constexpr UINT kElapsedPeriodMs = 1000;
 
 void raiseStopFlag()
 {
-    recordingState.stopRequested.store(1, std::memory_order_release);
+    recordingState.stopRequested.store(StopState::stopped, std::memory_order_release);
 }
 
 // A Start pressed while the previous recording's file was still being
@@ -59,14 +59,14 @@ std::int32_t framesPerSecondAt(long position, std::int32_t current)
 // recording's first picture, not from here.
 void CrecDlg::OnStartClicked()
 {
-    if (recordingState.stopRequested.load(std::memory_order_acquire) != 1 || programEnding)
+    if (recordingState.stopRequested.load(std::memory_order_acquire) != StopState::stopped || programEnding)
         return;
     if (recordingThreadActive()) {
         startHeld = true;
         return;
     }
     startHeld = false;
-    recordingState.stopRequested.store(0, std::memory_order_release);
+    recordingState.stopRequested.store(StopState::recording, std::memory_order_release);
     recordingState.elapsedSeconds = 0;
     recordingState.drawCursor = SendDlgItemMessage(IDC_SHOW_CURSOR, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
     recordingState.recordAudio = SendDlgItemMessage(IDC_RECORD_SOUND, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
@@ -94,7 +94,7 @@ void CrecDlg::OnStartClicked()
 void CrecDlg::OnStopClicked()
 {
     startHeld = false;
-    if (recordingState.stopRequested.load(std::memory_order_acquire) != 0)
+    if (recordingState.stopRequested.load(std::memory_order_acquire) != StopState::recording)
         return;
     // "正在保存…" (Saving…)
     SetDlgItemTextA(recordingState.dialogWindow, IDC_START, decodeText("kgwjrtubhanvjxxgxwbovuiiftymld", 0x6A3D).c_str());
@@ -118,7 +118,7 @@ void CrecDlg::OnTimer(UINT_PTR id)
 // timer; a recording stopped before its first picture never counted.
 LRESULT CrecDlg::OnPicturesBegin(WPARAM, LPARAM)
 {
-    if (recordingState.stopRequested.load(std::memory_order_acquire) == 0) {
+    if (recordingState.stopRequested.load(std::memory_order_acquire) == StopState::recording) {
         recordingState.elapsedSeconds = 0;
         SetTimer(m_hWnd, kElapsedTimer, kElapsedPeriodMs);
     }

@@ -55,7 +55,7 @@ std::atomic<bool> recordVideoReturned{false};
 // A Stop handled later restarts the timer itself.
 void unfreezeIfStopped(HWND frame)
 {
-    if (recordingState.stopRequested.load(std::memory_order_acquire) != 0)
+    if (recordingState.stopRequested.load(std::memory_order_acquire) != StopState::recording)
         platform::SetTimer(frame, frameTrackingTimer, frameTrackingPeriod);
 }
 
@@ -115,7 +115,7 @@ void putCaptionsBack()
 void endUnrecorded(const std::string& why)
 {
     pressStopOnPanel();
-    while (recordingState.stopRequested.load(std::memory_order_acquire) == 0)
+    while (recordingState.stopRequested.load(std::memory_order_acquire) == StopState::recording)
         platform::Sleep(10);
     putCaptionsBack();
     settleUnfinishedRecording();
@@ -209,8 +209,8 @@ std::string createOutputFile()
 
 void waitForSound()
 {
-    recordingState.audioHandshake.store(0, std::memory_order_release);
-    while (recordingState.audioHandshake.load(std::memory_order_acquire) == 0)
+    recordingState.audioHandshake.store(AudioHandshake::finishRequested, std::memory_order_release);
+    while (recordingState.audioHandshake.load(std::memory_order_acquire) == AudioHandshake::finishRequested)
         platform::Sleep(100);
     soundRunning.store(false, std::memory_order_release);
 }
@@ -248,7 +248,7 @@ void finishSoundAtExit()
 {
     if (!soundRunning.load(std::memory_order_acquire))
         return;
-    recordingState.stopRequested.store(1, std::memory_order_release);
+    recordingState.stopRequested.store(StopState::stopped, std::memory_order_release);
     const std::int64_t start = pictureStartNs.load(std::memory_order_acquire);
     if (start != kPictureTimeNotGiven) {
         const std::int64_t storedMs = frameTimeMs(framesWritten(), recordingState.framesPerSecond);
@@ -257,9 +257,9 @@ void finishSoundAtExit()
         pictureEndNs.compare_exchange_strong(notGiven, start + storedMs * 1'000'000, std::memory_order_acq_rel);
     }
     waitAtMost(kLoopEndWaitMs, [] { return recordVideoReturned.load(std::memory_order_acquire); });
-    recordingState.audioHandshake.store(0, std::memory_order_release);
+    recordingState.audioHandshake.store(AudioHandshake::finishRequested, std::memory_order_release);
     waitAtMost(kSoundEndWaitMs, [] {
-        return recordingState.audioHandshake.load(std::memory_order_acquire) != 0;
+        return recordingState.audioHandshake.load(std::memory_order_acquire) != AudioHandshake::finishRequested;
     });
 }
 
