@@ -65,15 +65,16 @@ BOOL CrecDlg::OnInitDialog()
     registerStopHotKey(m_hWnd);
     updateTrayIcon(m_hWnd, IDI_PANEL, NIM_ADD);
 
-    codecHandlerText = decodeText("nbuwaorg", 0x9D04);
-    directDrawLibraryText = decodeText("qrrajduhghgvnivrdbglskhwnrwvktou", 0x47B9);
-    directDrawEntryText = decodeText("bkkcfedbumkabouxkkggquebhqmfseut", 0xE258);
+    codecHandlerText = decodeText("nbuwaorg", 0x9D04);  // "H264" (the codec's handler name)
+    directDrawLibraryText = decodeText("qrrajduhghgvnivrdbglskhwnrwvktou", 0x47B9);  // "trelvik-ddraw.so" (the screen module's file name)
+    directDrawEntryText = decodeText("bkkcfedbumkabouxkkggquebhqmfseut", 0xE258);  // "DirectDrawCreate" (the screen module's entry point)
     return TRUE;
 }
 
 // Position 0 is the no-choice entry: no modifier. Selected: "Ctrl".
 void CrecDlg::fillModifierList(int id)
 {
+    // "无" (None)
     SendDlgItemMessage(id, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(decodeText("njsnpg", 0x3B85).c_str()));
     SendDlgItemMessage(id, CB_INSERTSTRING, 1, reinterpret_cast<LPARAM>("Ctrl"));
     SendDlgItemMessage(id, CB_INSERTSTRING, 2, reinterpret_cast<LPARAM>("Alt"));
@@ -84,6 +85,7 @@ void CrecDlg::fillModifierList(int id)
 // Position 0 is the no-choice entry: no key; then F1 to F12.
 void CrecDlg::fillKeyList(int id, int selected)
 {
+    // "无" (None)
     SendDlgItemMessage(id, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(decodeText("hkpypt", 0xA4E2).c_str()));
     for (int position = 1; position <= 9; ++position) {
         char text[4];
@@ -99,8 +101,11 @@ void CrecDlg::fillKeyList(int id, int selected)
 // 8, 15 and 25 frames per second; 15 selected.
 void CrecDlg::fillFrameRateList()
 {
+    // "8帧" (8 fps)
     SendDlgItemMessage(IDC_FRAME_RATE, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(decodeText("stuiexpr", 0x51F7).c_str()));
+    // "15帧" (15 fps)
     SendDlgItemMessage(IDC_FRAME_RATE, CB_INSERTSTRING, 1, reinterpret_cast<LPARAM>(decodeText("eogkepgcvx", 0xC93A).c_str()));
+    // "25帧" (25 fps)
     SendDlgItemMessage(IDC_FRAME_RATE, CB_INSERTSTRING, 2, reinterpret_cast<LPARAM>(decodeText("pugoouhxzm", 0x2E6B).c_str()));
     SendDlgItemMessage(IDC_FRAME_RATE, CB_SETCURSEL, 1, 0);
 }

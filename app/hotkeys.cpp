@@ -24,6 +24,9 @@ void warnOnceIfFocusNeeded()
     if (warned || !hotKeysNeedFocus())
         return;
     warned = true;
+    // "这个桌面没有全局快捷键服务：只有当 Trelvik 面板拥有键盘焦点时，热键才有效。"
+    // (This desktop has no global shortcut service: the hotkeys work only while the Trelvik panel
+    // has the keyboard focus.)
     AfxMessageBox(decodeText("bxtbdgtojajacfpqusdxedcoyrssxgbwmoieraydodoltdgncqxxtfpsidxqnghxaiiuizzpycohcnjnmvndzzatqtytjidrqqtncxtfeugqimemleabamdkuqcmetbxovqzhhtbrpidfzjglheoqhcccfxjhumygxjbdsigrfbfnuzfikzvloxovtwfjmvmkxxjdanljnbsreafjignlvqe", 0x5B2E).c_str(), MB_OK);
 }
 
@@ -42,6 +45,9 @@ void registerHotKey(HWND panel, const char* name, int modifierList, int keyList)
         // Selecting by message raises no change notice, so this does not
         // come back here.
         SendDlgItemMessageA(panel, keyList, CB_SETCURSEL, 0, 0);
+        // "热键无法注册：这个组合键已被占用，请另选一个。"
+        // (The hotkey cannot be registered: this key combination is already taken, please choose
+        // another.)
         AfxMessageBox(decodeText("utioeuqnkdvwtngquwdhndrlnozjjfjtijummhoecrigfmrtelsnnxswsemikrqfeaguwvbgwttekdwromoehwugwfkrcurzptovjurbdnzbtpvgcqgpeyaetwqvqjrarhsarmgnyh", 0x7A31).c_str(), MB_OK);
         return;
     }

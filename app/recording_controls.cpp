@@ -12,6 +12,7 @@
 #include "platform/wavein/wave_in.h"
 #include "platform/x11/window_lookup.h"
 #include "shared/recording_state.h"
+#include "shared/region_frame_ids.h"
 #include "shared/resource_ids.h"
 #include "text/decode_text.h"
 
@@ -23,14 +24,9 @@ namespace {
 constexpr UINT_PTR kElapsedTimer = 1;
 constexpr UINT kElapsedPeriodMs = 1000;
 
-// The capture region frame's class and title, and its edge-tracking timer.
-constexpr const char* kFrameName = "selectrecwd";
-constexpr UINT_PTR kFrameTrackingTimer = 1;
-constexpr UINT kFrameTrackingPeriodMs = 10;
-
 void raiseStopFlag()
 {
-    recordingState.stopRequested.store(1, std::memory_order_release);
+    recordingState.stopRequested.store(StopState::stopped, std::memory_order_release);
 }
 
 // A Start pressed while the previous recording's file was still being
@@ -63,14 +59,14 @@ std::int32_t framesPerSecondAt(long position, std::int32_t current)
 // recording's first picture, not from here.
 void CrecDlg::OnStartClicked()
 {
-    if (recordingState.stopRequested.load(std::memory_order_acquire) != 1 || programEnding)
+    if (recordingState.stopRequested.load(std::memory_order_acquire) != StopState::stopped || programEnding)
         return;
     if (recordingThreadActive()) {
         startHeld = true;
         return;
     }
     startHeld = false;
-    recordingState.stopRequested.store(0, std::memory_order_release);
+    recordingState.stopRequested.store(StopState::recording, std::memory_order_release);
     recordingState.elapsedSeconds = 0;
     recordingState.drawCursor = SendDlgItemMessage(IDC_SHOW_CURSOR, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
     recordingState.recordAudio = SendDlgItemMessage(IDC_RECORD_SOUND, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
@@ -86,6 +82,8 @@ void CrecDlg::OnStartClicked()
     if (!beginRecordingThread()) {
         // Nothing started: back to idle, and the user learns why.
         raiseStopFlag();
+        // "无法开始录制：系统不能再创建线程。"
+        // (Cannot start recording: the system cannot create any more threads.)
         AfxMessageBox(decodeText("rwrskktpgmsiekqermgpwqohjvyuphrkvzbewrtdmjenjhpshxckehcmvpilrvaycialdsnunkklxtjszbbdwkmgrzsadqjmrcjbot", 0xB417).c_str(), MB_OK, 0);
         return;
     }
@@ -96,13 +94,14 @@ void CrecDlg::OnStartClicked()
 void CrecDlg::OnStopClicked()
 {
     startHeld = false;
-    if (recordingState.stopRequested.load(std::memory_order_acquire) != 0)
+    if (recordingState.stopRequested.load(std::memory_order_acquire) != StopState::recording)
         return;
+    // "正在保存…" (Saving…)
     SetDlgItemTextA(recordingState.dialogWindow, IDC_START, decodeText("kgwjrtubhanvjxxgxwbovuiiftymld", 0x6A3D).c_str());
     raiseStopFlag();
     KillTimer(m_hWnd, kElapsedTimer);
-    if (const HWND frame = x11::FindWindowA(kFrameName, kFrameName))
-        SetTimer(frame, kFrameTrackingTimer, kFrameTrackingPeriodMs);
+    if (const HWND frame = x11::FindWindowA(regionFrameName, regionFrameName))
+        SetTimer(frame, frameTrackingTimer, frameTrackingPeriod);
     updateTrayIcon(m_hWnd, IDI_PANEL, NIM_MODIFY);
 }
 
@@ -119,7 +118,7 @@ void CrecDlg::OnTimer(UINT_PTR id)
 // timer; a recording stopped before its first picture never counted.
 LRESULT CrecDlg::OnPicturesBegin(WPARAM, LPARAM)
 {
-    if (recordingState.stopRequested.load(std::memory_order_acquire) == 0) {
+    if (recordingState.stopRequested.load(std::memory_order_acquire) == StopState::recording) {
         recordingState.elapsedSeconds = 0;
         SetTimer(m_hWnd, kElapsedTimer, kElapsedPeriodMs);
     }

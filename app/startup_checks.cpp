@@ -85,6 +85,9 @@ void CrecDlg::checkSingleInstance()
 void CrecDlg::checkCodecLibrary()
 {
     if (access("x264vfw.dll", F_OK) != 0) {
+        // "找不到编码器 x264vfw.dll。请把它放到启动本软件的文件夹里，再重新启动。"
+        // (The encoder x264vfw.dll cannot be found. Put it in the folder this program is started
+        // from, then start it again.)
         AfxMessageBox(decodeText("ketzcccsggitgmfbjpikgrznfnglmnuhizmucyspgzptdhieqiyxrdpdkkgzqjwiirubcmdylfqijafrvhgxcesrqkrvtgemuplczfmxsgopxflfurntaihxyqheqqqedwretrxuxcenomwftzlggidcqsiqvsswxwrdxgfozraokmgdrguisloghphyplzbrxiyrx", 0x6C1D).c_str(), MB_OK);
         std::exit(1);
     }

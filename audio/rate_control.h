@@ -28,7 +28,6 @@ public:
 
     // Where in the stream the next input frame goes.
     double streamPosition() const { return streamPosition_; }
-    std::int64_t inputFrames() const { return inputFrames_; }
 
 private:
     unsigned rate_;

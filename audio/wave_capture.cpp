@@ -334,7 +334,7 @@ void startAudioCapture()
     pictureStartNs.store(kNotGiven, std::memory_order_relaxed);
     pictureEndNs.store(kNotGiven, std::memory_order_relaxed);
     // The audio thread watches the handshake from its first pass on.
-    recordingState.audioHandshake.store(1, std::memory_order_release);
+    recordingState.audioHandshake.store(AudioHandshake::running, std::memory_order_release);
 
     // The thread makes its stream and its message queue before it tells its
     // id: from here on the stream order is fixed and notices can be posted.
@@ -366,7 +366,7 @@ UINT audioThread(LPVOID)
     const std::int64_t began = monotonicNanoseconds();
     SoundTimeline timeline;
     bool lossTold = false;
-    while (recordingState.audioHandshake.load(std::memory_order_acquire) != 0) {
+    while (recordingState.audioHandshake.load(std::memory_order_acquire) != AudioHandshake::finishRequested) {
         if (!timeline.inputGone)
             observeInput(timeline.clock);
         // The buffers wait in the queue until it is known where the picture
@@ -404,6 +404,6 @@ UINT audioThread(LPVOID)
         platform::Sleep(kPassMs);
     }
     finishCapture(timeline);
-    recordingState.audioHandshake.store(1, std::memory_order_release);
+    recordingState.audioHandshake.store(AudioHandshake::finished, std::memory_order_release);
     return 0;
 }

@@ -15,7 +15,7 @@
 // picture however fast or slow the sound card's clock runs. Until the
 // picture's start is given the audio thread keeps the recorded buffers (for
 // up to ten seconds; after that the sound is taken from its first frame).
-// Without the picture's end, given before audioHandshake is set to 0, the
+// Without the picture's end, given before audioHandshake asks to finish, the
 // sound ends when the audio thread sees the end request. When the input is
 // lost during the recording, what it recorded goes into the file at once
 // and silence follows as the picture's clock goes, a block at a time, so
@@ -26,11 +26,13 @@
 
 // Sets up the encoder, starts the audio thread, whose audio stream exists in
 // the recording's file when this returns, and starts the sound input.
-// recordingState.audioHandshake is 1 on return. When no sound input can be
-// used, a message box tells so and the program ends with exit code 0.
+// recordingState.audioHandshake is AudioHandshake::running on return. When
+// no sound input can be used, a message box tells so and the program ends
+// with exit code 0.
 void startAudioCapture();
 
-// The audio thread. It ends when recordingState.audioHandshake goes to 0:
-// it encodes the sound up to the picture's end, finishes the stream, closes
-// the input, releases the stream and writes 1.
+// The audio thread. It ends when recordingState.audioHandshake goes to
+// AudioHandshake::finishRequested: it encodes the sound up to the picture's
+// end, finishes the stream, closes the input, releases the stream and writes
+// AudioHandshake::finished.
 UINT audioThread(LPVOID parameter);

@@ -87,7 +87,7 @@ int main(int argc, char** argv)
     recordingState.recordAudio = sound;
     recordingState.drawCursor = cursor;
     recordingState.elapsedSeconds = 0;
-    recordingState.stopRequested.store(0, std::memory_order_release);
+    recordingState.stopRequested.store(StopState::recording, std::memory_order_release);
     if (!beginRecordingThread()) {
         std::fprintf(stderr, "record_engine: the recording thread did not start\n");
         return 1;
@@ -97,7 +97,7 @@ int main(int argc, char** argv)
     const std::string command = nextCommand();
     if (command != "stop" && !command.empty())
         std::fprintf(stderr, "record_engine: \"%s\" taken as stop\n", command.c_str());
-    recordingState.stopRequested.store(1, std::memory_order_release);
+    recordingState.stopRequested.store(StopState::stopped, std::memory_order_release);
     while (recordingThreadActive())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     say("finished");

@@ -28,7 +28,7 @@ void waitForWriter()
 
 bool stopSeen()
 {
-    return recordingState.stopRequested.load(std::memory_order_acquire) != 0;
+    return recordingState.stopRequested.load(std::memory_order_acquire) != StopState::recording;
 }
 
 } // namespace

@@ -7,9 +7,9 @@ CaptureRect fullScreenCaptureRect(POINT origin, LONG screenWidth, LONG screenHei
 
 CaptureRect captureRectInsideFrame(const RECT& outer)
 {
-    return CaptureRect{outer.left + kFrameBandWidth, outer.top + kFrameBandWidth,
-                       (outer.right - outer.left) - 2 * kFrameBandWidth,
-                       (outer.bottom - outer.top) - 2 * kFrameBandWidth};
+    return CaptureRect{outer.left + frameBandWidth, outer.top + frameBandWidth,
+                       (outer.right - outer.left) - 2 * frameBandWidth,
+                       (outer.bottom - outer.top) - 2 * frameBandWidth};
 }
 
 CaptureRect withEvenSize(CaptureRect rect)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/types/win_types.h"
+#include "shared/region_frame_ids.h"
 
 struct CaptureRect {
     LONG left;
@@ -11,9 +12,6 @@ struct CaptureRect {
     LONG width;
     LONG height;
 };
-
-// Width of the capture region frame's visible band on every side.
-constexpr LONG kFrameBandWidth = 5;
 
 // The whole primary monitor of the given size, from its top-left corner in
 // screen coordinates.

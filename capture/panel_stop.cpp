@@ -11,5 +11,5 @@ void pressStopOnPanel()
 {
     if (!platform::PostMessageA(recordingState.dialogWindow, WM_COMMAND,
                                 MAKEWPARAM(IDC_STOP, BN_CLICKED), 0))
-        recordingState.stopRequested.store(1, std::memory_order_release);
+        recordingState.stopRequested.store(StopState::stopped, std::memory_order_release);
 }

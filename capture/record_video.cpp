@@ -61,12 +61,16 @@ int setUpFrames()
     const int bitsPerPixel = static_cast<int>(mode.dmBitsPerPel);
     const FrameGeometry geometry = frameGeometryFor(capture, bitsPerPixel);
     if (!geometry.usable)
+        // "录制区域为空或屏幕色深不受支持，录像无法进行。"
+        // (The recording area is empty or the screen's colour depth is not supported; cannot
+        // record.)
         failRecording(decodeText("omprdylfqneqxtbusjedbqtdjcidbpxaajpopxmddulycabenpjlilhtkapotcmocizgspoxfzydplqbtziouxnpsglobvtmipdsmpvtstsqscguwqorpeudqloxrmydvbiiohozwl", 0x1FC8));
     setFrameGeometry(geometry);
     frameSlot = 0;
     writerBusy.store(0, std::memory_order_release);
     frameBuffer = new (std::nothrow) BYTE[2 * static_cast<std::size_t>(frameSize)];
     if (!frameBuffer)
+        // "内存不足，录像无法进行。" (Out of memory; cannot record.)
         failRecording(decodeText("osjvkcwzirhfhhtkihrhnnilrzbtgsqgtphdhwjbecmvxgzhuxqssnaceehzmefchvcxybsw", 0xE563));
     return bitsPerPixel;
 }
@@ -81,11 +85,15 @@ void describeFrames(int bitsPerPixel)
 
 [[noreturn]] void failCodec()
 {
+    // "无法打开视频编码器 x264vfw.dll，录像无法进行。"
+    // (Cannot open the video encoder x264vfw.dll; cannot record.)
     failRecording(decodeText("gwjihaehcpaigrxpjdqcgccqkdganvpdymkzrzslspjvsuqylupbknrnkhsbuvbdofmzvqsvreretauioitxmdtjamwzhkkygdjkiffksdhqvurfxblulerjimkhvg", 0xD20F));
 }
 
 [[noreturn]] void failVideoStream()
 {
+    // "无法在录像文件中建立视频流，录像无法进行。"
+    // (Cannot make the video stream in the recording file; cannot record.)
     failRecording(decodeText("rfppoyuntezsrrwlwirbmlrcrwzrjqutmxmfhvrmmrmbqhlfwfswnfnewdhvzrnfbstsruejvidmwxtlzsqahaeinblxwnvpolgobtrbjucczyfhmtzlfzrdentitl", 0xA7B5));
 }
 
@@ -99,11 +107,14 @@ void readCodecState(DWORD handler)
     const LRESULT size = vfw::ICSendMessage(codec, vfw::ICM_GETSTATE, 0, 0);
     if (size < kMinimumStateSize || size > 0x7FFFFFFF) {
         vfw::ICClose(codec);
+        // "视频编码器的设置不符合要求，录像无法进行。"
+        // (The video encoder's settings are not as required; cannot record.)
         failRecording(decodeText("aetoizdtvpebovzdmcrbhylewkldlxrwjrvetjxktlvynzzflcfgvlgoqqqlsbrthdlsgysfhyqymzyragssuckhtatxjmlikzwpcvhetoyjilwzgcfgjgzmcbkpra", 0x6E49));
     }
     codecStateSize = static_cast<LONG>(size);
     codecState = new (std::nothrow) BYTE[static_cast<std::size_t>(size)]();
     if (!codecState)
+        // "内存不足，录像无法进行。" (Out of memory; cannot record.)
         failRecording(decodeText("irxmkkgoyqyarmmjskccmqgzortjhhqkrymiirhtwxhssbhhbgusoidbbssgaajhoqbhjzty", 0x86E1));
     vfw::ICSendMessage(codec, vfw::ICM_GETSTATE, reinterpret_cast<DWORD_PTR>(codecState),
                        static_cast<DWORD_PTR>(size));
@@ -144,6 +155,9 @@ void createVideoStreams(DWORD handler)
     if (declared == AVIERR_COMPRESSOR)
         failCodec();
     if (declared != AVIERR_OK)
+        // "录制区域为空或屏幕色深不受支持，录像无法进行。"
+        // (The recording area is empty or the screen's colour depth is not supported; cannot
+        // record.)
         failRecording(decodeText("wqgiibdvvpeahgjpltpxcnxvhssamwqcjdowgghdnqjtbxpagtplyclwljnsgfhyjyrehabeaeqlrcowxteketsmtsfpwwqsxnqoliqyrkokpndfzfgubviuojxdugffpbeuvftxsz", 0x2B7D));
 }
 
@@ -170,6 +184,7 @@ void recordVideo()
 {
     const int bitsPerPixel = setUpFrames();
     if (!openScreenGrabber())
+        // "无法读取屏幕图像，录像无法进行。" (Cannot read the screen's image; cannot record.)
         failRecording(decodeText("vjyuuhwxlsegjaffhsfkovkwrwxdxfafhorfrtdhmhxcrxguafkbzvxndftqjirzsqewcukfppvnvrlfnmuzsxnpkejupigl", 0x4B86));
     describeFrames(bitsPerPixel);
 

@@ -26,6 +26,7 @@
 #include "platform/x11/window_lookup.h"
 #include "shared/picture_times.h"
 #include "shared/recording_state.h"
+#include "shared/region_frame_ids.h"
 #include "shared/resource_ids.h"
 #include "text/decode_text.h"
 
@@ -47,12 +48,6 @@ std::atomic<bool> soundRunning{false};
 // Set when the video part of the recording has ended.
 std::atomic<bool> recordVideoReturned{false};
 
-// The region frame's class and title; its tracking timer is timer 1, every
-// 10 ms.
-constexpr const char* kFrameName = "selectrecwd";
-constexpr UINT_PTR kFrameTrackingTimer = 1;
-constexpr UINT kFrameTrackingPeriodMs = 10;
-
 // Stop restarts the frame's timer. Stop and the timer's stop here both run
 // on the user-interface thread, one after the other. A Stop handled first
 // found the timer running and left it so; its flag, raised before, is seen
@@ -60,8 +55,8 @@ constexpr UINT kFrameTrackingPeriodMs = 10;
 // A Stop handled later restarts the timer itself.
 void unfreezeIfStopped(HWND frame)
 {
-    if (recordingState.stopRequested.load(std::memory_order_acquire) != 0)
-        platform::SetTimer(frame, kFrameTrackingTimer, kFrameTrackingPeriodMs);
+    if (recordingState.stopRequested.load(std::memory_order_acquire) != StopState::recording)
+        platform::SetTimer(frame, frameTrackingTimer, frameTrackingPeriod);
 }
 
 // The primary monitor of the X display, whose pixels are its coordinates.
@@ -84,8 +79,8 @@ CaptureRect chooseCaptureRect(const MonitorPixels& monitor)
 {
     CaptureRect rect = fullScreenCaptureRect(POINT{monitor.desktop.left, monitor.desktop.top},
                                              monitor.width, monitor.height);
-    if (HWND frame = x11::FindWindowA(kFrameName, kFrameName)) {
-        platform::KillTimer(frame, kFrameTrackingTimer);
+    if (HWND frame = x11::FindWindowA(regionFrameName, regionFrameName)) {
+        platform::KillTimer(frame, frameTrackingTimer);
         platform::Sleep(30);
         // A frame that vanished meanwhile leaves the whole screen.
         RECT outer{};
@@ -107,9 +102,9 @@ void endRecordingThread()
 void putCaptionsBack()
 {
     platform::SetDlgItemTextA(recordingState.dialogWindow, IDC_STOP,
-                              decodeText("lzireqnfgydh", 0x5C2E).c_str());
+                              decodeText("lzireqnfgydh", 0x5C2E).c_str());  // "停止" (Stop)
     platform::SetDlgItemTextA(recordingState.dialogWindow, IDC_START,
-                              decodeText("teauasgfteaz", 0x91D3).c_str());
+                              decodeText("teauasgfteaz", 0x91D3).c_str());  // "开始" (Start)
 }
 
 // The screen was not shared (the user refused, or the desktop failed to):
@@ -120,7 +115,7 @@ void putCaptionsBack()
 void endUnrecorded(const std::string& why)
 {
     pressStopOnPanel();
-    while (recordingState.stopRequested.load(std::memory_order_acquire) == 0)
+    while (recordingState.stopRequested.load(std::memory_order_acquire) == StopState::recording)
         platform::Sleep(10);
     putCaptionsBack();
     settleUnfinishedRecording();
@@ -164,6 +159,9 @@ std::optional<MonitorPixels> fullScreenMonitor()
     case MonitorGrant::Granted:
         return grantedMonitor(monitor);
     case MonitorGrant::Refused:
+        // "屏幕共享被拒绝或取消：没有录制。下次开始时会再次询问。"
+        // (Screen sharing was refused or cancelled: nothing was recorded. The next Start asks
+        // again.)
         endUnrecorded(decodeText("vfhktokpqaozrstsxtfcoblmjplwkgqxeblqojngfouyhbgstjfdxttsjcnffrzfwhjtbkrsqovlrsjrgyferiglpvsvzykrhypuuzguzashhmpgaytbwtqehncatzshriceneutshnkhweelqkimmjnwiqzeolusv", 0x4C1B));
         return std::nullopt;
     case MonitorGrant::Stopped:
@@ -172,6 +170,9 @@ std::optional<MonitorPixels> fullScreenMonitor()
     case MonitorGrant::Failed:
         // The desktop's services may come back (a portal that is started
         // again): the program stays, and the next Start asks anew.
+        // "屏幕共享未成功：桌面的共享服务出错或没有及时响应，没有录制。可以再按开始重试。"
+        // (Screen sharing did not succeed: the desktop's sharing service failed or did not answer
+        // in time; nothing was recorded. Press Start to try again.)
         endUnrecorded(decodeText("ccpajqhfjqtlmxwwrhcagfxsrhqrceswvfgmziryekrngocgbflrjlqijthzyjoritcqqtalincskqypjekgsfrbhorumzvpwuquqseqxlhvpfmehtrbpdjpobctiiveqyjbqecxvefxgjglhjcxfzuqqtkgswycfwsxsrljtwrxuhhyrlfxxmkvkiydbmpmqexwydgwdjbmiunazevlbbahjdmhdhwsxcziaabfjn", 0x5D37));
         return std::nullopt;
     case MonitorGrant::NoScreenModule:
@@ -179,6 +180,8 @@ std::optional<MonitorPixels> fullScreenMonitor()
     }
     // The screen cannot be read at all, as when the screen grabber cannot be
     // set up.
+    // "无法通过屏幕共享门户录制 Wayland 桌面。"
+    // (Cannot record the Wayland desktop through the screen-sharing portal.)
     failRecording(decodeText("wdbryapculmokcgchddzmzqytzaskaqojqhukkyxoclffovrcjeyhffhabvnrkgkrsfxzwfamiugtavjuvccwkupjkavxzgijgwpgeutbnlb", 0x27E5));
 }
 
@@ -206,8 +209,8 @@ std::string createOutputFile()
 
 void waitForSound()
 {
-    recordingState.audioHandshake.store(0, std::memory_order_release);
-    while (recordingState.audioHandshake.load(std::memory_order_acquire) == 0)
+    recordingState.audioHandshake.store(AudioHandshake::finishRequested, std::memory_order_release);
+    while (recordingState.audioHandshake.load(std::memory_order_acquire) == AudioHandshake::finishRequested)
         platform::Sleep(100);
     soundRunning.store(false, std::memory_order_release);
 }
@@ -245,7 +248,7 @@ void finishSoundAtExit()
 {
     if (!soundRunning.load(std::memory_order_acquire))
         return;
-    recordingState.stopRequested.store(1, std::memory_order_release);
+    recordingState.stopRequested.store(StopState::stopped, std::memory_order_release);
     const std::int64_t start = pictureStartNs.load(std::memory_order_acquire);
     if (start != kPictureTimeNotGiven) {
         const std::int64_t storedMs = frameTimeMs(framesWritten(), recordingState.framesPerSecond);
@@ -254,9 +257,9 @@ void finishSoundAtExit()
         pictureEndNs.compare_exchange_strong(notGiven, start + storedMs * 1'000'000, std::memory_order_acq_rel);
     }
     waitAtMost(kLoopEndWaitMs, [] { return recordVideoReturned.load(std::memory_order_acquire); });
-    recordingState.audioHandshake.store(0, std::memory_order_release);
+    recordingState.audioHandshake.store(AudioHandshake::finishRequested, std::memory_order_release);
     waitAtMost(kSoundEndWaitMs, [] {
-        return recordingState.audioHandshake.load(std::memory_order_acquire) != 0;
+        return recordingState.audioHandshake.load(std::memory_order_acquire) != AudioHandshake::finishRequested;
     });
 }
 
@@ -278,6 +281,8 @@ UINT recordingThread(LPVOID)
     AVIFileInit();
     const std::string fileName = createOutputFile();
     if (fileName.empty())
+        // "无法创建录像文件，请检查当前文件夹是否可写。"
+        // (Cannot make the recording file; check that the current folder is writable.)
         failRecording(decodeText("xebvsgegmsmtrzpqntabamafhoafzitxjhstcfntufqedckrthzbxqocaiscuajfvvpfpfaltrnocwtlngnmtkwldkialkkijlfftyhuwxzcqjvxchdvxfftcvjrfvpmatvw", 0x3A71));
 
     // Registered after the file library's own exit handler, so it runs

@@ -16,7 +16,7 @@ std::atomic<ddraw::ScreenCastEndedFn> shareEndedQuery{nullptr};
 
 BOOL stopGiven()
 {
-    return recordingState.stopRequested.load(std::memory_order_acquire) != 0 ? TRUE : FALSE;
+    return recordingState.stopRequested.load(std::memory_order_acquire) != StopState::recording ? TRUE : FALSE;
 }
 
 } // namespace

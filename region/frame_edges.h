@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/types/win_types.h"
+#include "shared/region_frame_ids.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,8 +16,6 @@ enum FrameEdge : std::int32_t {
     EdgeBottom = 21,
 };
 
-// Width of the visible band; the hole is the window inset by this much.
-constexpr int frameBandWidth = 5;
 // A drag step is applied only while the cursor stays further than this from
 // the opposite edge.
 constexpr int frameMinimumSpan = 20;

@@ -9,15 +9,7 @@
 
 #include "platform/types/win_types.h"
 #include "region/frame_edges.h"
-
-// Window class and window title of the frame.
-constexpr const char* regionFrameName = "selectrecwd";
-
-// Edge tracking runs on timer 1 of the frame, every 10 ms. A recording stops
-// it while it runs (the frame then neither follows nor resizes); Stop starts
-// it again.
-constexpr UINT_PTR frameTrackingTimer = 1;
-constexpr UINT frameTrackingPeriod = 10;
+#include "shared/region_frame_ids.h"
 
 // Where a new frame is put, every time: no geometry is remembered.
 constexpr int frameStartLeft = 100;

@@ -12,9 +12,30 @@ namespace avifile {
 struct AviFile;
 }
 
+// The values of RecordingState::stopRequested.
+struct StopState {
+    // A recording runs: Start lowers the flag before the recording thread
+    // begins.
+    static constexpr std::uint8_t recording = 0;
+    // No recording runs, or Stop was given and the running one is ending.
+    static constexpr std::uint8_t stopped = 1;
+};
+
+// The values of RecordingState::audioHandshake, by which the recording
+// thread asks the audio thread to finish and learns that it has.
+struct AudioHandshake {
+    // The recording thread asks the audio thread to finish.
+    static constexpr std::uint8_t finishRequested = 0;
+    // The audio thread records on: set as its sound input starts.
+    static constexpr std::uint8_t running = 1;
+    // The audio thread has finished: its stream holds all its sound.
+    static constexpr std::uint8_t finished = 1;
+};
+
 struct RecordingState {
-    // 1 while idle or after Stop, 0 while a recording runs.
-    std::atomic<std::uint8_t> stopRequested{1};
+    // StopState::stopped while idle or after Stop, StopState::recording
+    // while a recording runs.
+    std::atomic<std::uint8_t> stopRequested{StopState::stopped};
     std::int32_t framesPerSecond = 20;
     std::int32_t recordAudio = 0;
     std::int32_t drawCursor = 0;
@@ -25,8 +46,10 @@ struct RecordingState {
     std::int32_t captureWidth = 0;
     std::int32_t captureHeight = 0;
     avifile::AviFile* aviFile = nullptr;
-    // 1 while the audio thread may run on; 0 asks it to finish; 1 again when done.
-    std::atomic<std::uint8_t> audioHandshake{0};
+    // AudioHandshake::running while the audio thread may run on;
+    // finishRequested asks it to finish (and holds before the first
+    // recording with sound); finished when it is done.
+    std::atomic<std::uint8_t> audioHandshake{AudioHandshake::finishRequested};
 };
 
 extern RecordingState recordingState;

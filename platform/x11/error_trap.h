@@ -18,7 +18,6 @@ public:
     // Waits for the server to process the requests made so far and tells
     // whether any of them failed since the trap was set (or last asked).
     bool failed();
-    int lastErrorCode() const { return errorCode_; }
 
 private:
     friend int trapHandler(Display*, XErrorEvent*);

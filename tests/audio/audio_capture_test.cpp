@@ -44,13 +44,13 @@ void record(const std::string& path, DWORD milliseconds)
                                     avifile::OF_WRITE | avifile::OF_CREATE, nullptr),
               avifile::AVIERR_OK);
     startAudioCapture();
-    ASSERT_EQ(recordingState.audioHandshake.load(), 1);
+    ASSERT_EQ(recordingState.audioHandshake.load(), AudioHandshake::running);
     const DWORD start = platform::timeGetTime();
     setPictureStart(start);
     platform::Sleep(milliseconds);
     setPictureEnd(start + milliseconds);
-    recordingState.audioHandshake.store(0, std::memory_order_release);
-    while (recordingState.audioHandshake.load(std::memory_order_acquire) == 0)
+    recordingState.audioHandshake.store(AudioHandshake::finishRequested, std::memory_order_release);
+    while (recordingState.audioHandshake.load(std::memory_order_acquire) == AudioHandshake::finishRequested)
         platform::Sleep(100);
     // The audio thread ends, teardown included, as at the program's end.
     platform::joinWorkerThreads();

@@ -34,10 +34,10 @@ fs::path record(int framesPerSecond, const std::function<void()>& during)
     recordingState.recordAudio = 1;
     recordingState.drawCursor = 1;
 
-    recordingState.stopRequested.store(0, std::memory_order_release);
+    recordingState.stopRequested.store(StopState::recording, std::memory_order_release);
     EXPECT_TRUE(beginRecordingThread());
     during();
-    recordingState.stopRequested.store(1, std::memory_order_release);
+    recordingState.stopRequested.store(StopState::stopped, std::memory_order_release);
     while (recordingThreadActive())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 

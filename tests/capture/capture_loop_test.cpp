@@ -90,7 +90,7 @@ protected:
         writerBusy.store(0);
         videoFormat = FrameFormat{};
         videoFormat.header.biSizeImage = 16;
-        recordingState.stopRequested.store(0);
+        recordingState.stopRequested.store(StopState::recording);
         recordingState.framesPerSecond = 15;
         recordingState.recordAudio = 0;
     }
@@ -106,7 +106,7 @@ protected:
 
 TEST_F(CaptureLoopTest, StopRaisedBeforeTheLoopGrabsNothing)
 {
-    recordingState.stopRequested.store(1);
+    recordingState.stopRequested.store(StopState::stopped);
     recordingState.recordAudio = 1;
     world.now = 5000;
     runCaptureLoop();
@@ -293,7 +293,7 @@ void grabFrame(int slot)
     world.grabbedSlots.push_back(slot);
     world.now += world.grabMs;
     if (static_cast<int>(world.grabbedSlots.size()) == world.stopAtGrab)
-        recordingState.stopRequested.store(1);
+        recordingState.stopRequested.store(StopState::stopped);
 }
 
 HRESULT avifile::AVIStreamWrite(PAVISTREAM, LONG start, LONG samples, const void* buffer,

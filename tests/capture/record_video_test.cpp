@@ -98,7 +98,7 @@ protected:
         std::this_thread::sleep_for(each);
         screen.fill(0, 0, screen.width(), screen.height(), screen.pixel(0, 0, 255));
         std::this_thread::sleep_for(each);
-        recordingState.stopRequested.store(1, std::memory_order_release);
+        recordingState.stopRequested.store(StopState::stopped, std::memory_order_release);
         recording.join();
         EXPECT_EQ(AVIFileRelease(recordingState.aviFile), AVIERR_OK);
         AVIFileExit();
@@ -127,7 +127,7 @@ protected:
 
 TEST_F(RecordVideoTest, RecordsTheRegionAsH264AtTheFrameRate)
 {
-    recordingState.stopRequested.store(0);
+    recordingState.stopRequested.store(StopState::recording);
     const std::string file = record("one.avi", std::chrono::milliseconds(1500));
     expectPlayableRedThenBlue(file);
     // The samples follow the clock: three seconds at 15 frames a second, less
@@ -139,10 +139,10 @@ TEST_F(RecordVideoTest, RecordsTheRegionAsH264AtTheFrameRate)
 
 TEST_F(RecordVideoTest, TwoRecordingsInOneProcessBothPlay)
 {
-    recordingState.stopRequested.store(0);
+    recordingState.stopRequested.store(StopState::recording);
     const std::string first = record("first.avi", std::chrono::milliseconds(500));
     screen.fill(0, 0, screen.width(), screen.height(), screen.pixel(255, 0, 0));
-    recordingState.stopRequested.store(0);
+    recordingState.stopRequested.store(StopState::recording);
     const std::string second = record("second.avi", std::chrono::milliseconds(500));
     expectPlayableRedThenBlue(first);
     expectPlayableRedThenBlue(second);
@@ -150,7 +150,7 @@ TEST_F(RecordVideoTest, TwoRecordingsInOneProcessBothPlay)
 
 TEST_F(RecordVideoTest, StopBeforeTheFirstFrameLeavesAStreamWithoutFrames)
 {
-    recordingState.stopRequested.store(1);
+    recordingState.stopRequested.store(StopState::stopped);
     const std::string file = record("empty.avi", std::chrono::milliseconds(0));
     EXPECT_EQ(probe(file, "codec_name,width,height"),
               "codec_name=h264\nwidth=320\nheight=240\n");

@@ -40,10 +40,10 @@ inline std::filesystem::path enterRecordingFolder()
 inline std::vector<std::filesystem::path> recordFor(std::chrono::milliseconds length,
                                                     const std::filesystem::path& folder)
 {
-    recordingState.stopRequested.store(0);
+    recordingState.stopRequested.store(StopState::recording);
     EXPECT_TRUE(beginRecordingThread());
     std::this_thread::sleep_for(length);
-    recordingState.stopRequested.store(1, std::memory_order_release);
+    recordingState.stopRequested.store(StopState::stopped, std::memory_order_release);
     while (recordingThreadActive())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return {std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator{}};

@@ -44,14 +44,14 @@ protected:
 
 TEST_F(RecordingThreadTest, RecordsTheWholeScreenEvenSizedIntoATimeNamedFile)
 {
-    recordingState.stopRequested.store(0);
+    recordingState.stopRequested.store(StopState::recording);
     ASSERT_TRUE(beginRecordingThread());
     EXPECT_FALSE(beginRecordingThread()) << "a second recording while one runs";
     // Long enough for frames also on a busy machine, where the set-up before
     // the capture clock starts (codec, screen, the codec's first
     // compressions) can take a second.
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    recordingState.stopRequested.store(1, std::memory_order_release);
+    recordingState.stopRequested.store(StopState::stopped, std::memory_order_release);
     while (recordingThreadActive())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
@@ -68,7 +68,7 @@ TEST_F(RecordingThreadTest, RecordsTheWholeScreenEvenSizedIntoATimeNamedFile)
     EXPECT_EQ(runCommand("ffmpeg -v error -i '" + files[0].string() + "' -f null - 2>&1"), "");
 
     // The thread has ended: the next recording may start.
-    recordingState.stopRequested.store(1);
+    recordingState.stopRequested.store(StopState::stopped);
     EXPECT_TRUE(beginRecordingThread());
     while (recordingThreadActive())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -77,7 +77,7 @@ TEST_F(RecordingThreadTest, RecordsTheWholeScreenEvenSizedIntoATimeNamedFile)
 TEST_F(RecordingThreadTest, AFileThatCannotBeCreatedEndsTheProgramWithCodeOne)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    recordingState.stopRequested.store(0);
+    recordingState.stopRequested.store(StopState::recording);
     // Nothing can be created in /proc, not even by root.
     EXPECT_EXIT(
         {

@@ -71,7 +71,7 @@ TEST_F(PanelRecording, CaptionsFollowTheRecordingFromStartToTheCompleteFile)
 
         press(panel, IDC_STOP);
         EXPECT_EQ(caption(IDC_START), "正在保存…");
-        EXPECT_EQ(recordingState.stopRequested.load(), 1);
+        EXPECT_EQ(recordingState.stopRequested.load(), StopState::stopped);
         ASSERT_TRUE(waitUntil([] { return !recordingThreadActive(); }));
         EXPECT_EQ(caption(IDC_START), "开始");
         EXPECT_EQ(caption(IDC_STOP), "停止");
@@ -95,11 +95,11 @@ TEST_F(PanelRecording, AStartWhileTheFileIsCompletedIsTakenOnceItIsCompleteAndAS
         press(panel, IDC_STOP);
         ASSERT_TRUE(recordingThreadActive());
         press(panel, IDC_START);
-        EXPECT_EQ(recordingState.stopRequested.load(), 1) << "held, not begun beside the first";
+        EXPECT_EQ(recordingState.stopRequested.load(), StopState::stopped) << "held, not begun beside the first";
         EXPECT_EQ(caption(IDC_START), "正在保存…") << "the panel still says it is saving";
         // The held Start begins the second recording after the first file
         // is complete, and counts from its own first picture.
-        ASSERT_TRUE(waitUntil([] { return recordingState.stopRequested.load() == 0; }));
+        ASSERT_TRUE(waitUntil([] { return recordingState.stopRequested.load() == StopState::recording; }));
         ASSERT_TRUE(waitUntil([&] { return caption(IDC_START) == "0:1"; }));
         ASSERT_EQ(e2e::aviFiles(folder).size(), 2u);
 
@@ -114,7 +114,7 @@ TEST_F(PanelRecording, AStartWhileTheFileIsCompletedIsTakenOnceItIsCompleteAndAS
         const auto quiet = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
         waitUntil([&] { return std::chrono::steady_clock::now() > quiet || recordingThreadActive(); });
         EXPECT_FALSE(recordingThreadActive());
-        EXPECT_EQ(recordingState.stopRequested.load(), 1);
+        EXPECT_EQ(recordingState.stopRequested.load(), StopState::stopped);
         EXPECT_EQ(caption(IDC_START), "开始");
         panel.EndDialog(IDCANCEL);
     });

@@ -181,13 +181,13 @@ protected:
     // file's creation, after the portal's answer.
     fs::path record(std::chrono::milliseconds length)
     {
-        recordingState.stopRequested.store(0);
+        recordingState.stopRequested.store(StopState::recording);
         EXPECT_TRUE(beginRecordingThread());
         platform::pumpEventsUntil(
             [&] { return !fs::is_empty(folder) || !recordingThreadActive(); }, 10);
         const auto end = std::chrono::steady_clock::now() + length;
         platform::pumpEventsUntil([&] { return std::chrono::steady_clock::now() >= end; }, 10);
-        recordingState.stopRequested.store(1, std::memory_order_release);
+        recordingState.stopRequested.store(StopState::stopped, std::memory_order_release);
         platform::pumpEventsUntil([] { return !recordingThreadActive(); }, 10);
         const std::vector<fs::path> files{fs::directory_iterator(folder), fs::directory_iterator{}};
         EXPECT_EQ(files.size(), 1u);

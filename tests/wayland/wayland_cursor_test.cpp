@@ -188,13 +188,13 @@ protected:
     // is granted and its pictures flow), stops it and returns its file.
     fs::path record(const std::function<void()>& during)
     {
-        recordingState.stopRequested.store(0);
+        recordingState.stopRequested.store(StopState::recording);
         EXPECT_TRUE(beginRecordingThread());
         while (recordingThreadActive() && fs::is_empty(folder))
             std::this_thread::sleep_for(20ms);
         if (recordingThreadActive())
             during();
-        recordingState.stopRequested.store(1, std::memory_order_release);
+        recordingState.stopRequested.store(StopState::stopped, std::memory_order_release);
         while (recordingThreadActive())
             std::this_thread::sleep_for(20ms);
         const std::vector<fs::path> files{fs::directory_iterator(folder), fs::directory_iterator{}};

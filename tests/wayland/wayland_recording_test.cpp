@@ -85,7 +85,7 @@ TEST_F(WaylandRecordingTest, ARefusedDialogLeavesNoFileAndTheNextStartAsksAgain)
     std::ofstream(portalFile("answer")) << "cancel\n";
     const int askedBefore = timesAsked();
     EXPECT_TRUE(record(500ms).empty());
-    EXPECT_EQ(recordingState.stopRequested.load(), 1);
+    EXPECT_EQ(recordingState.stopRequested.load(), StopState::stopped);
     EXPECT_EQ(timesAsked(), askedBefore + 1);
 
     EXPECT_EQ(record(500ms).size(), 1u);
