@@ -1,6 +1,6 @@
 #include "desktop_probe.h"
 
-#include "tests/platform/framework_x11_probe.h"
+#include "tests/support/x11_fixture.h"
 
 #include "platform/x11/error_trap.h"
 #include "platform/x11/window_identity.h"
@@ -8,11 +8,10 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,19 +19,7 @@ namespace desktop {
 
 namespace {
 
-std::vector<Window> childrenOf(Display* display, Window window)
-{
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    std::vector<Window> result;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) && children)
-        result.assign(children, children + count);
-    if (children)
-        XFree(children);
-    return result;
-}
+using testx11::childrenOf;
 
 bool hasClass(Display* display, Window window, const char* name)
 {
@@ -81,7 +68,7 @@ HWND findTopLevel(Display* display, const char* className, const char* title)
 HWND findMessageBox(Display* display)
 {
     x11::ErrorTrap trap(display);
-    for (Window window : childrenOf(display, DefaultRootWindow(display))) {
+    for (Window window : testx11::topLevelWindows(display)) {
         XWindowAttributes attributes{};
         if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable &&
             !attributes.override_redirect && x11::readWindowTitle(display, window) == std::string("trelvik"))
@@ -90,49 +77,11 @@ HWND findMessageBox(Display* display)
     return 0;
 }
 
-bool viewable(Display* display, HWND window)
-{
-    x11::ErrorTrap trap(display);
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(display, window, &attributes) && !trap.failed() &&
-           attributes.map_state == IsViewable;
-}
-
 bool listedByWindowManager(Display* display, HWND window)
 {
-    const Atom clientList = XInternAtom(display, "_NET_CLIENT_LIST", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    bool listed = false;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), clientList, 0, 4096, False, XA_WINDOW, &type,
-                           &format, &count, &remaining, &data) == Success &&
-        data && format == 32) {
-        const auto* windows = reinterpret_cast<const unsigned long*>(data);
-        for (unsigned long i = 0; i < count && !listed; ++i)
-            listed = windows[i] == window;
-    }
-    if (data)
-        XFree(data);
-    return listed;
-}
-
-HWND inputFocus(Display* display)
-{
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(display, &focus, &revert);
-    return focus;
-}
-
-void pressButton(Display* display, int x, int y, unsigned button)
-{
-    XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
-    XTestFakeButtonEvent(display, button, True, CurrentTime);
-    XTestFakeButtonEvent(display, button, False, CurrentTime);
-    XSync(display, False);
+    const std::vector<long> clients =
+        testx11::propertyItems(display, DefaultRootWindow(display), "_NET_CLIENT_LIST", 4096);
+    return std::find(clients.begin(), clients.end(), static_cast<long>(window)) != clients.end();
 }
 
 void setNumLock(Display* display, bool on)
@@ -152,8 +101,8 @@ int windowsOfClass(Display* display, const char* className)
 {
     x11::ErrorTrap trap(display);
     int count = 0;
-    for (Window top : childrenOf(display, DefaultRootWindow(display))) {
-        std::vector<Window> windows = childrenOf(display, top);
+    for (Window top : testx11::topLevelWindows(display)) {
+        std::vector<HWND> windows = childrenOf(display, top);
         windows.push_back(top);
         for (Window window : windows)
             count += hasClass(display, window, className) ? 1 : 0;
@@ -163,12 +112,12 @@ int windowsOfClass(Display* display, const char* className)
 
 long windowManagerState(Display* display, HWND window)
 {
-    return probe::firstPropertyItem(display, window, "WM_STATE").value_or(0);
+    return testx11::firstPropertyItem(display, window, "WM_STATE").value_or(0);
 }
 
 bool windowManagerRuns(Display* display)
 {
-    return probe::firstPropertyItem(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK").has_value();
+    return testx11::firstPropertyItem(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK").has_value();
 }
 
 } // namespace desktop

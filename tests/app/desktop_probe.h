@@ -1,7 +1,9 @@
 // What a user sees and does on the desktop around Trelvik's panel, through
-// the test's own X connection: the panel's icon in a system tray, the mouse
-// buttons, the keyboard locks, the window manager's minimise. Kept apart
-// from code that includes Qt: Xlib's macros clash with Qt's names.
+// the test's own X connection: the panel's icon in a system tray, the
+// keyboard locks, the window manager's minimise and what it lists. The
+// windows' state, the pointer and its buttons are the fixture's
+// (tests/support/x11_fixture.h). Kept apart from code that includes Qt:
+// Xlib's macros clash with Qt's names.
 #pragma once
 
 #include "platform/types/win_types.h"
@@ -23,19 +25,9 @@ HWND findTopLevel(Display* display, const char* className, const char* title);
 // panel's lists open in override-redirect windows of the same title).
 HWND findMessageBox(Display* display);
 
-// Whether the window is mapped and all its ancestors are.
-bool viewable(Display* display, HWND window);
-
 // Whether the window manager lists the window among its clients
 // (_NET_CLIENT_LIST), as it does for minimised windows: what taskbars show.
 bool listedByWindowManager(Display* display, HWND window);
-
-// The window that has the input focus.
-HWND inputFocus(Display* display);
-
-// Moves the pointer to (x, y) and presses and releases mouse button
-// (1 left, 2 middle, 3 right).
-void pressButton(Display* display, int x, int y, unsigned button);
 
 // Locks or unlocks Num Lock.
 void setNumLock(Display* display, bool on);

@@ -3,14 +3,13 @@
 #include "platform/x11/hotkey_keys.h"
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 
 namespace grabs {
 
-Probe::Probe() : display_(XOpenDisplay(nullptr))
+Probe::Probe()
 {
     int screenNumber = 0;
     grabs_ = xcb_connect(nullptr, &screenNumber);
@@ -24,15 +23,13 @@ Probe::Probe() : display_(XOpenDisplay(nullptr))
 Probe::~Probe()
 {
     xcb_disconnect(grabs_);
-    if (display_)
-        XCloseDisplay(display_);
 }
 
 bool Probe::hold(Combination combination)
 {
-    if (!root_ || !display_)
+    if (!root_ || !keys_.display())
         return false;
-    const KeyCode key = XKeysymToKeycode(display_, x11::keySymFor(combination.virtualKey));
+    const KeyCode key = XKeysymToKeycode(keys_.display(), x11::keySymFor(combination.virtualKey));
     const auto cookie = xcb_grab_key_checked(grabs_, 0, root_, static_cast<uint16_t>(x11::modifierMask(combination.modifiers)),
                                              key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     xcb_generic_error_t* error = xcb_request_check(grabs_, cookie);
@@ -42,9 +39,9 @@ bool Probe::hold(Combination combination)
 
 void Probe::release(Combination combination)
 {
-    if (!root_ || !display_)
+    if (!root_ || !keys_.display())
         return;
-    const KeyCode key = XKeysymToKeycode(display_, x11::keySymFor(combination.virtualKey));
+    const KeyCode key = XKeysymToKeycode(keys_.display(), x11::keySymFor(combination.virtualKey));
     const auto cookie =
         xcb_ungrab_key_checked(grabs_, key, root_, static_cast<uint16_t>(x11::modifierMask(combination.modifiers)));
     std::free(xcb_request_check(grabs_, cookie));
@@ -60,14 +57,10 @@ bool Probe::held(Combination combination)
 
 void Probe::type(const std::vector<const char*>& keys)
 {
-    if (!display_)
+    if (!keys_.display())
         return;
-    for (const char* name : keys) {
-        const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(name));
-        XTestFakeKeyEvent(display_, code, True, 0);
-        XTestFakeKeyEvent(display_, code, False, 0);
-    }
-    XSync(display_, False);
+    for (const char* name : keys)
+        testx11::pressKeys(keys_.display(), name);
 }
 
 } // namespace grabs

@@ -2,15 +2,15 @@
 // the test's own as another client sees them; typing through XTest. The
 // grabs are checked request by request on a plain XCB connection, so the
 // answer does not depend on the process's X error handler (Qt installs its
-// own once something loads it). Kept
-// apart from the Qt code of the tests: Xlib's macros clash with Qt's names.
+// own once something loads it). Kept apart from the Qt code of the tests:
+// Xlib's macros clash with Qt's names.
 #pragma once
 
 #include "platform/types/win_types.h"
+#include "tests/support/x11_fixture.h"
 
 #include <vector>
 
-typedef struct _XDisplay Display;
 struct xcb_connection_t;
 
 namespace grabs {
@@ -40,7 +40,7 @@ public:
     void type(const std::vector<const char*>& keys);
 
 private:
-    Display* display_;             // key codes and typing
+    testx11::Connection keys_;     // key codes and typing
     xcb_connection_t* grabs_;      // grabs, each request checked on its own
     unsigned root_ = 0;
 };

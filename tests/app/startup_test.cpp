@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/framework/window_messages.h"
-#include "platform/x11/error_trap.h"
 #include "platform/x11/window_commands.h"
 #include "platform/x11/window_identity.h"
 #include "platform/x11/window_lookup.h"
 
 #include "desktop_probe.h"
+#include "tests/support/x11_fixture.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -101,11 +101,12 @@ private:
     int exitCode_ = notEnded;
 };
 
-// The display as the test sees it: windows that get mapped while it
-// watches, with the title they had then.
+// The display as the test sees it, through a connection of its own (the X11
+// fixture's): windows that get mapped while it watches, with the title they
+// had then.
 class Screen {
 public:
-    Screen() : display_(XOpenDisplay(nullptr))
+    Screen() : display_(connection_.display())
     {
         XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
     }
@@ -113,7 +114,6 @@ public:
     {
         for (Window w : own_)
             XDestroyWindow(display_, w);
-        XCloseDisplay(display_);
     }
 
     Display* display() const { return display_; }
@@ -139,32 +139,14 @@ public:
 
     Window panel() { return x11::findTopLevelWindow(display_, "#32770", "Trelvikv1.0"); }
 
-    bool viewable(Window window)
-    {
-        x11::ErrorTrap trap(display_);
-        XWindowAttributes attributes{};
-        return XGetWindowAttributes(display_, window, &attributes) && !trap.failed() &&
-               attributes.map_state == IsViewable;
-    }
+    bool viewable(Window window) { return testx11::viewable(display_, window); }
 
-    Window focus()
-    {
-        Window window = 0;
-        int revert = 0;
-        XGetInputFocus(display_, &window, &revert);
-        return window;
-    }
+    Window focus() { return testx11::inputFocus(display_); }
 
     // Whether upper lies above lower in the stacking order.
     bool above(Window upper, Window lower)
     {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count);
-        const std::vector<Window> order(children, children + count);
-        XFree(children);
+        const std::vector<HWND> order = testx11::topLevelWindows(display_);
         const auto u = std::find(order.begin(), order.end(), upper);
         const auto l = std::find(order.begin(), order.end(), lower);
         return u != order.end() && l != order.end() && u > l;
@@ -180,21 +162,10 @@ public:
         return window;
     }
 
-    // What a window manager sends when the close box is pressed.
-    void closeBox(Window window)
-    {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display_, window, False, NoEventMask, &event);
-        XFlush(display_);
-    }
+    void closeBox(Window window) { testx11::closeBox(display_, window); }
 
 private:
+    testx11::Connection connection_;
     Display* display_;
     std::vector<Window> own_;
     std::map<Window, std::string> mapped_;

@@ -5,6 +5,7 @@
 #include "shared/resource_ids.h"
 #include "tests/e2e/e2e_driver.h"
 #include "tests/platform/avifile/avi_probe.h"
+#include "tests/support/x11_fixture.h"
 
 #include "desktop_probe.h"
 #include "grab_probe.h"
@@ -131,13 +132,13 @@ TEST(HotKeys, StartAndStopFromAnotherWindowAlsoWithNumLock)
         SCOPED_TRACE(numLock ? "Num Lock on" : "Num Lock off");
         desktop::setNumLock(screen.display(), numLock);
         screen.focus(other);
-        ASSERT_TRUE(pollUntil([&] { return desktop::inputFocus(screen.display()) == other; }));
+        ASSERT_TRUE(pollUntil([&] { return testx11::inputFocus(screen.display()) == other; }));
         ASSERT_TRUE(session.startsBy("ctrl+F9"));
         EXPECT_TRUE(session.stopsBy("ctrl+F10"));
         std::this_thread::sleep_for(1s); // the next file is named after another second
     }
     desktop::setNumLock(screen.display(), false);
-    EXPECT_EQ(desktop::inputFocus(screen.display()), other) << "the hotkeys left the focus where it was";
+    EXPECT_EQ(testx11::inputFocus(screen.display()), other) << "the hotkeys left the focus where it was";
     expectRecordings(session.folder, 2, screen);
 }
 
@@ -229,7 +230,7 @@ TEST(Tray, IconFollowsTheRecordingAndBringsThePanelBack)
     HWND panel = 0;
     ASSERT_TRUE(pollUntil([&] { return (panel = desktop::findTopLevel(display, "#32770", "Trelvikv1.0")) != 0; }))
         << trelvik.output();
-    ASSERT_TRUE(pollUntil([&] { return desktop::viewable(display, panel); }));
+    ASSERT_TRUE(pollUntil([&] { return testx11::viewable(display, panel); }));
     HWND icon = 0;
     ASSERT_TRUE(pollUntil([&] { return (icon = desktop::findTrayIcon(display)) != 0; })) << "the icon appears";
 
@@ -259,18 +260,18 @@ TEST(Tray, IconFollowsTheRecordingAndBringsThePanelBack)
         SCOPED_TRACE(button == 1 ? "left button" : "right button");
         desktop::minimise(display, panel);
         ASSERT_TRUE(pollUntil([&] {
-            return !desktop::viewable(display, panel) && !desktop::listedByWindowManager(display, panel);
+            return !testx11::viewable(display, panel) && !desktop::listedByWindowManager(display, panel);
         }));
         screen.key("ctrl+F9");
         EXPECT_TRUE(pollUntil([&] { return trelvik.recording(); }));
         std::this_thread::sleep_for(2s);
         screen.key("ctrl+F10");
         EXPECT_TRUE(pollUntil([&] { return !trelvik.recording(); }));
-        EXPECT_FALSE(desktop::viewable(display, panel)) << "still hidden";
+        EXPECT_FALSE(testx11::viewable(display, panel)) << "still hidden";
 
-        desktop::pressButton(display, at.x + 8, at.y + 8, button);
-        EXPECT_TRUE(pollUntil([&] { return desktop::viewable(display, panel); }));
-        EXPECT_TRUE(pollUntil([&] { return desktop::inputFocus(display) == panel; }));
+        testx11::click(display, at.x + 8, at.y + 8, button);
+        EXPECT_TRUE(pollUntil([&] { return testx11::viewable(display, panel); }));
+        EXPECT_TRUE(pollUntil([&] { return testx11::inputFocus(display) == panel; }));
     }
     expectRecordings(folder, 3, screen);
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "platform/types/win_types.h"
+#include "tests/support/x11_fixture.h"
 
 #include <sys/types.h>
 
@@ -23,8 +24,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-typedef struct _XDisplay Display;
 
 namespace e2e {
 
@@ -92,18 +91,13 @@ private:
     fs::path log_;
 };
 
-// 8-bit R, G, B of a pixel.
-struct Rgb {
-    int r;
-    int g;
-    int b;
-};
+using testx11::Rgb;
 
-// The display as the test sees it, through a connection of its own.
+// The display as the test sees it, through a connection of its own (the X11
+// fixture's, tests/support/x11_fixture.h).
 class Screen {
 public:
     Screen();
-    ~Screen();
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
 
@@ -143,6 +137,7 @@ public:
     std::vector<Rgb> pixels(int left, int top, int width, int height);
 
 private:
+    testx11::Connection connection_;
     Display* display_;
 };
 

@@ -1,18 +1,19 @@
-// For tests on a virtual display: a connection of the test's own that paints
-// known colours onto the root window, in the screen's pixel format.
+// For tests on a virtual display: a connection of the test's own (the X11
+// fixture's, tests/support/x11_fixture.h) that paints known colours onto the
+// root window, in the screen's pixel format.
 #pragma once
 
 #include "platform/x11/display_mode.h"
+#include "tests/support/x11_fixture.h"
 
 #include <X11/Xlib.h>
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
 class TestScreen {
 public:
-    TestScreen() : display_(XOpenDisplay(nullptr))
+    TestScreen() : display_(connection_.display())
     {
         if (!display_)
             return;
@@ -23,10 +24,8 @@ public:
     }
     ~TestScreen()
     {
-        if (display_) {
+        if (display_)
             XFreeGC(display_, gc_);
-            XCloseDisplay(display_);
-        }
     }
     TestScreen(const TestScreen&) = delete;
     TestScreen& operator=(const TestScreen&) = delete;
@@ -40,8 +39,8 @@ public:
     // The pixel value of an 8-bit-per-channel colour in the screen's format.
     std::uint32_t pixel(unsigned r, unsigned g, unsigned b) const
     {
-        return channel(r, visual_->red_mask) | channel(g, visual_->green_mask) |
-               channel(b, visual_->blue_mask);
+        return testx11::channelBits(r, visual_->red_mask) | testx11::channelBits(g, visual_->green_mask) |
+               testx11::channelBits(b, visual_->blue_mask);
     }
 
     void fill(int x, int y, int w, int h, std::uint32_t pixel)
@@ -60,13 +59,7 @@ public:
     }
 
 private:
-    static std::uint32_t channel(unsigned value, unsigned long mask)
-    {
-        int shift = std::countr_zero(mask);
-        unsigned long max = mask >> shift;
-        return static_cast<std::uint32_t>((value * max / 255) << shift);
-    }
-
+    testx11::Connection connection_;
     Display* display_;
     Window root_ = 0;
     Visual* visual_ = nullptr;

@@ -1,80 +1,62 @@
 #include "screen_probe.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 
 namespace probe {
 
-namespace {
-
-struct Connection {
-    Display* display = XOpenDisplay(nullptr);
-    ~Connection()
-    {
-        XSync(display, False);
-        XCloseDisplay(display);
-    }
-};
-
-void button(bool press)
-{
-    Connection c;
-    XTestFakeButtonEvent(c.display, Button1, press ? True : False, CurrentTime);
-}
-
-} // namespace
+using testx11::Connection;
 
 void movePointer(int x, int y)
 {
     Connection c;
-    XTestFakeMotionEvent(c.display, DefaultScreen(c.display), x, y, CurrentTime);
+    testx11::movePointer(c.display(), x, y);
 }
 
 void pressLeft()
 {
-    button(true);
+    Connection c;
+    testx11::pressButton(c.display(), Button1);
 }
 
 void releaseLeft()
 {
-    button(false);
+    Connection c;
+    testx11::releaseButton(c.display(), Button1);
 }
 
 void clickAt(int x, int y)
 {
-    movePointer(x, y);
-    pressLeft();
-    releaseLeft();
+    Connection c;
+    testx11::click(c.display(), x, y, Button1);
 }
 
 bool pointerFree()
 {
     Connection c;
-    const int result = XGrabPointer(c.display, DefaultRootWindow(c.display), False, ButtonPressMask, GrabModeAsync,
-                                    GrabModeAsync, None, None, CurrentTime);
-    XUngrabPointer(c.display, CurrentTime);
+    const int result = XGrabPointer(c.display(), DefaultRootWindow(c.display()), False, ButtonPressMask,
+                                    GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    XUngrabPointer(c.display(), CurrentTime);
     return result == GrabSuccess;
 }
 
 std::uint32_t pixelAt(int x, int y)
 {
     Connection c;
-    XImage* image = XGetImage(c.display, DefaultRootWindow(c.display), x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image)
+    const std::vector<testx11::Rgb> pixel = testx11::pixels(c.display(), x, y, 1, 1);
+    if (pixel.empty())
         return 0xFFFFFFFF;
-    const auto pixel = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
-    XDestroyImage(image);
-    return pixel;
+    return static_cast<std::uint32_t>(pixel[0].r << 16 | pixel[0].g << 8 | pixel[0].b);
 }
 
 CursorInk cursorInk()
 {
     Connection c;
-    XFixesCursorImage* image = XFixesGetCursorImage(c.display);
+    XFixesCursorImage* image = XFixesGetCursorImage(c.display());
     if (!image)
         return {};
     int left = image->width, right = -1, top = image->height, bottom = -1;
@@ -94,48 +76,41 @@ CursorInk cursorInk()
 RECT serverRect(HWND window)
 {
     Connection c;
-    XWindowAttributes attributes{};
-    Window child = 0;
-    int x = 0, y = 0;
-    if (!XGetWindowAttributes(c.display, window, &attributes) ||
-        !XTranslateCoordinates(c.display, window, DefaultRootWindow(c.display), 0, 0, &x, &y, &child))
-        return RECT{};
-    return RECT{x, y, x + attributes.width, y + attributes.height};
+    return testx11::screenRect(c.display(), window).value_or(RECT{});
 }
 
 bool overrideRedirect(HWND window)
 {
     Connection c;
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(c.display, window, &attributes) && attributes.override_redirect;
+    return testx11::overrideRedirect(c.display(), window);
 }
 
 ClickTarget::ClickTarget(int x, int y, int width, int height, std::uint32_t colour)
-    : display_(XOpenDisplay(nullptr))
 {
+    Display* display = connection_.display();
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.background_pixel = colour;
     attributes.event_mask = ButtonPressMask;
-    window_ = XCreateWindow(display_, DefaultRootWindow(display_), x, y, width, height, 0, CopyFromParent,
+    window_ = XCreateWindow(display, DefaultRootWindow(display), x, y, width, height, 0, CopyFromParent,
                             InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask,
                             &attributes);
-    XMapWindow(display_, window_);
-    XSync(display_, False);
+    XMapWindow(display, window_);
+    XSync(display, False);
 }
 
 ClickTarget::~ClickTarget()
 {
-    XDestroyWindow(display_, window_);
-    XCloseDisplay(display_);
+    XDestroyWindow(connection_.display(), window_);
 }
 
 int ClickTarget::presses()
 {
-    XSync(display_, False);
-    while (XPending(display_)) {
+    Display* display = connection_.display();
+    XSync(display, False);
+    while (XPending(display)) {
         XEvent event;
-        XNextEvent(display_, &event);
+        XNextEvent(display, &event);
         if (event.type == ButtonPress && event.xbutton.button == Button1)
             ++presses_;
     }

@@ -2,18 +2,17 @@
 // pointer and its left button through XTest, a window of the test's own
 // beneath ours that counts the clicks it gets, the colour of screen pixels,
 // a window's place, size and override-redirect flag from the server. Each
-// call uses a connection of the test's own and returns once the server has
-// done what it asked. Kept apart from the Qt code of the tests: Xlib's
-// macros clash with Qt's names.
+// call opens a connection of the test's own (tests/support/x11_fixture.h)
+// and returns once the server has done what it asked. Kept apart from the
+// Qt code of the tests: Xlib's macros clash with Qt's names.
 #pragma once
 
 #include "platform/types/win_types.h"
+#include "tests/support/x11_fixture.h"
 
 #include <cstdint>
 #include <ostream>
 #include <string>
-
-typedef struct _XDisplay Display;
 
 // Rectangles compared and printed by the tests.
 inline bool operator==(const RECT& a, const RECT& b)
@@ -67,7 +66,7 @@ public:
     int presses();
 
 private:
-    Display* display_;
+    testx11::Connection connection_;
     unsigned long window_;
     int presses_ = 0;
 };

@@ -10,7 +10,7 @@
 #include "platform/x11/error_trap.h"
 #include "platform/x11/window_lookup.h"
 #include "tests/e2e/e2e_driver.h"
-#include "tests/platform/framework_x11_probe.h"
+#include "tests/support/x11_fixture.h"
 #include "tests/wayland/client_count.h"
 #include "tests/wayland/panel_on_wayland.h"
 #include "tests/wayland/status_notifier_client.h"
@@ -73,7 +73,7 @@ bool showsImage(const Item& item, const Pixmap& image)
 // The process that made a window (_NET_WM_PID); -1 when it does not say.
 long windowPid(Display* display, HWND window)
 {
-    return probe::firstPropertyItem(display, window, "_NET_WM_PID").value_or(-1);
+    return testx11::firstPropertyItem(display, window, "_NET_WM_PID").value_or(-1);
 }
 
 // A session bus of the test's own on which no portal runs: a desktop
