@@ -1,7 +1,7 @@
 # trelvik_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>]
 #                  [DISPLAY] [DEPTH <bits>] [SIZE <WxH>] [SOUND] [TONE <hz>]
 #                  [PIPE_SOURCE] [WAYLAND <WxH[,WxH...]> [NO_GLOBAL_SHORTCUTS]]
-#                  [SWAY <WxH>] [GNOME <WxH>] [BUS])
+#                  [SWAY <WxH>] [GNOME <WxH>] [KDE <WxH>] [BUS])
 # trelvik_add_test(NAME <name> COMMAND <program> [args...] [DISPLAY] ...)
 # Builds a GoogleTest program from SOURCES, or takes a COMMAND (a script), and
 # registers it with CTest. DISPLAY, DEPTH or SIZE run it under its own Xvfb,
@@ -15,11 +15,12 @@
 # of it. SWAY runs it on a headless sway with XWayland and one output of that
 # size, skipped likewise where sway cannot start. GNOME runs it on a real GNOME
 # desktop with one monitor of that size, skipped where gnome-shell 48 or later
-# is missing. BUS runs it with a private D-Bus session bus of its own.
+# is missing. KDE runs it on a real KDE Plasma desktop (kwin_wayland 6) with
+# one output of that size, skipped where kwin 6 is missing. BUS runs it with a private D-Bus session bus of its own.
 find_package(GTest REQUIRED)
 
 function(trelvik_add_test)
-  cmake_parse_arguments(T "DISPLAY;SOUND;PIPE_SOURCE;NO_GLOBAL_SHORTCUTS;BUS" "NAME;DEPTH;SIZE;TONE;WAYLAND;SWAY;GNOME" "SOURCES;LIBS;COMMAND" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;SOUND;PIPE_SOURCE;NO_GLOBAL_SHORTCUTS;BUS" "NAME;DEPTH;SIZE;TONE;WAYLAND;SWAY;GNOME;KDE" "SOURCES;LIBS;COMMAND" ${ARGN})
   if(T_COMMAND)
     set(command ${T_COMMAND})
   else()
@@ -52,6 +53,9 @@ function(trelvik_add_test)
   if(T_GNOME)
     list(APPEND harness --gnome ${T_GNOME})
   endif()
+  if(T_KDE)
+    list(APPEND harness --kde ${T_KDE})
+  endif()
   if(T_BUS)
     list(APPEND harness --bus)
   endif()
@@ -72,7 +76,7 @@ function(trelvik_add_test)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT
     "TRELVIK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TRELVIK_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
-  if(T_WAYLAND OR T_SWAY OR T_GNOME)
+  if(T_WAYLAND OR T_SWAY OR T_GNOME OR T_KDE)
     # A whole desktop with a compositor rendering in software: alone, so
     # that it neither starves nor is starved by the tests beside it.
     set_tests_properties(${T_NAME} PROPERTIES SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)

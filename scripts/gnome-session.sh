@@ -135,16 +135,23 @@ start_gnome_shell() {
   for i in "${!args[@]}"; do
     [ "${args[$i]}" = -auth ] && XAUTHORITY=${args[$((i + 1))]}
   done
-  # What the bus starts on demand (the portal's helpers) joins this desktop.
+  # XWayland answers once the shell has set up its X11 side.
+  join_desktop gnome-shell
+}
+
+# What the bus starts on demand (the portal's helpers) joins the desktop of
+# WAYLAND_DISPLAY, DISPLAY and XAUTHORITY (passed on only when set: kwin's
+# XWayland takes no cookie); then waits for XWayland of the compositor $1
+# to answer.
+join_desktop() {
   dbus-send --session --dest=org.freedesktop.DBus --type=method_call /org/freedesktop/DBus \
     org.freedesktop.DBus.UpdateActivationEnvironment \
-    "dict:string:string:WAYLAND_DISPLAY,$WAYLAND_DISPLAY,DISPLAY,$DISPLAY,XAUTHORITY,$XAUTHORITY"
-  # XWayland answers once the shell has set up its X11 side.
+    "dict:string:string:WAYLAND_DISPLAY,$WAYLAND_DISPLAY,DISPLAY,$DISPLAY${XAUTHORITY:+,XAUTHORITY,$XAUTHORITY}"
   for _ in $(seq 600); do
     xdpyinfo >/dev/null 2>&1 && return 0
     sleep 0.05
   done
-  echo "harness: XWayland of gnome-shell did not answer on $DISPLAY" >&2
+  echo "harness: XWayland of $1 did not answer on $DISPLAY" >&2
   exit 1
 }
 
@@ -162,6 +169,12 @@ start_gnome_portal() {
     tail -n 30 "$HARNESS_DIR/gnome-shell.log" >&2
     exit 1
   fi
+  start_desktop_portal
+}
+
+# xdg-desktop-portal itself, once the desktop's backend runs (GNOME's here,
+# KDE's in kde-session.sh).
+start_desktop_portal() {
   /usr/libexec/xdg-desktop-portal -r >"$HARNESS_DIR/portal.log" 2>&1 &
   pids+=($!)
   if ! wait_for_name org.freedesktop.portal.Desktop "${pids[-1]}"; then
@@ -171,19 +184,30 @@ start_gnome_portal() {
   fi
 }
 
-start_gnome() {
+# Skips the test where one of the given programs is missing.
+require_programs() {
   local tool
-  gnome_shell_usable || {
-    echo "harness: skipped: no gnome-shell 48 or later" >&2
-    exit $HARNESS_SKIP
-  }
-  for tool in Xwayland pipewire wireplumber dbus-daemon xdpyinfo /usr/libexec/xdg-desktop-portal \
-              /usr/libexec/xdg-desktop-portal-gnome; do
+  for tool in "$@"; do
     command -v "$tool" >/dev/null || {
       echo "harness: skipped: $tool is not installed" >&2
       exit $HARNESS_SKIP
     }
   done
+}
+
+# The seconds from $1 (date +%s.%N) to now, into the file $2, which bench/
+# reads.
+write_start_seconds() {
+  awk -v from="$1" -v to="$(date +%s.%N)" 'BEGIN { printf "%.1f\n", to - from }' >"$2"
+}
+
+start_gnome() {
+  gnome_shell_usable || {
+    echo "harness: skipped: no gnome-shell 48 or later" >&2
+    exit $HARNESS_SKIP
+  }
+  require_programs Xwayland pipewire wireplumber dbus-daemon xdpyinfo /usr/libexec/xdg-desktop-portal \
+                   /usr/libexec/xdg-desktop-portal-gnome
   local started
   started=$(date +%s.%N)
   export XDG_RUNTIME_DIR="$HARNESS_DIR/run"
@@ -201,6 +225,5 @@ start_gnome() {
   # The shell opens its overview at log-in; the user closes it.
   /usr/bin/python3 "$here/gnome-user.py" key Escape
   # Up to here: the desktop's start time, which bench/ reads.
-  awk -v from="$started" -v to="$(date +%s.%N)" 'BEGIN { printf "%.1f\n", to - from }' \
-    >"$HARNESS_DIR/gnome-start-seconds"
+  write_start_seconds "$started" "$HARNESS_DIR/gnome-start-seconds"
 }

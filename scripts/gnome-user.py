@@ -29,13 +29,10 @@ import time
 import numpy
 from gi.repository import Gio, GLib
 
+from desktop_keys import press
+
 bus = Gio.bus_get_sync(Gio.BusType.SESSION)
 BTN_LEFT = 0x110
-# Keys by their evdev codes (linux/input-event-codes.h), which mutter
-# passes on as a keyboard would; its keysym path did not reach XWayland's
-# windows.
-KEYCODES = {"ctrl": 29, "shift": 42, "alt": 56, "Escape": 1, "Return": 28, "Tab": 15, "space": 57,
-            **{f"F{n}": 59 + n - 1 for n in range(1, 11)}, "F11": 87, "F12": 88}
 # GNOME's accent colour, which fills a dialog's suggested button.
 ACCENT = numpy.array([0x35, 0x84, 0xe4])
 
@@ -184,13 +181,7 @@ class RemoteDesktop:
         GLib.usleep(100_000)
 
     def keys(self, combination):
-        codes = [KEYCODES[name] for name in combination.split("+")]
-        for code in codes:
-            self._rd("NotifyKeyboardKeycode", "(ub)", (code, True))
-            GLib.usleep(30_000)
-        for code in reversed(codes):
-            self._rd("NotifyKeyboardKeycode", "(ub)", (code, False))
-            GLib.usleep(30_000)
+        press(combination, lambda code, pressed: self._rd("NotifyKeyboardKeycode", "(ub)", (code, pressed)))
 
     def stop(self):
         self._rd("Stop")

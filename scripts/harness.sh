@@ -10,7 +10,7 @@
 #   scripts/harness.sh [--display] [--depth N] [--size WxH] [--sound]
 #                      [--tone HZ] [--pipe-source]
 #                      [--wayland WxH[@SCALE][,WxH[@SCALE]...]] [--sway WxH]
-#                      [--no-global-shortcuts] [--gnome WxH] [--bus] -- command [args...]
+#                      [--no-global-shortcuts] [--gnome WxH] [--kde WxH] [--bus] -- command [args...]
 #
 # --tone sets the default source's tone (440 Hz unless given; implies --sound).
 # --pipe-source makes the default source read 16-bit stereo at 44100 Hz from
@@ -25,12 +25,16 @@
 # with GNOME's own portal backend; see gnome-session.sh) with one virtual
 # monitor of that size; where it cannot start (no gnome-shell 48, as on
 # Debian 12) the command is skipped with exit status 77.
+# --kde starts a real KDE Plasma desktop (kwin_wayland 6, headless, with
+# KDE's own portal backend; see kde-session.sh) with one output of that size;
+# where it cannot start (no kwin 6, as on Debian 12) the command is skipped
+# with exit status 77.
 # --no-global-shortcuts leaves the GlobalShortcuts portal out of that desktop,
 # as on desktops that do not offer it.
 # --bus gives the command a private D-Bus session bus (DBUS_SESSION_BUS_ADDRESS);
 # the desktop of --wayland has one of its own.
 #
-# The command sees DISPLAY (with --display, --wayland, --sway or --gnome) and PULSE_SERVER
+# The command sees DISPLAY (with --display, --wayland, --sway, --gnome or --kde) and PULSE_SERVER
 # (with --sound);
 # ALSA's "default" PCM reaches that server through the pulse plugin.
 # HARNESS_SOUND_PID is the sound server's process id, for a test that ends it.
@@ -38,7 +42,7 @@
 set -u
 original_args=("$@")
 
-want_display=0 depth=24 size=1280x720 want_sound=0 tone=440 pipe_source=0 wayland='' sway='' gnome=''
+want_display=0 depth=24 size=1280x720 want_sound=0 tone=440 pipe_source=0 wayland='' sway='' gnome='' kde=''
 global_shortcuts=1 want_bus=0
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -50,6 +54,7 @@ while [ $# -gt 0 ]; do
     --wayland) wayland=$2; shift ;;
     --sway) sway=$2; shift ;;
     --gnome) gnome=$2; shift ;;
+    --kde) kde=$2; shift ;;
     --pipe-source) want_sound=1; pipe_source=1 ;;
     --no-global-shortcuts) global_shortcuts=0 ;;
     --bus) want_bus=1 ;;
@@ -67,12 +72,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/sway-session.sh"
 # shellcheck source=gnome-session.sh
 . "$here/gnome-session.sh"
-# The GNOME desktop runs in a mount namespace of its own, with a private
-# /tmp/.X11-unix and /run/systemd (see gnome-session.sh), where the system
-# lets us; in a root made for the tests (a chroot, where no namespace can
-# make its mounts private) it runs in the root's own.
-if [ -n "$gnome" ] && [ -z "${HARNESS_PRIVATE_X11_UNIX:-}" ]; then
-  gnome_shell_usable || { echo "harness: skipped: no gnome-shell 48 or later" >&2; exit $HARNESS_SKIP; }
+# shellcheck source=kde-session.sh
+. "$here/kde-session.sh"
+# The GNOME and KDE desktops run in a mount namespace of their own, with a
+# private /tmp/.X11-unix and /run/systemd (see gnome-session.sh), where the
+# system lets us; in a root made for the tests (a chroot, where no namespace
+# can make its mounts private) they run in the root's own.
+if [ -n "$gnome$kde" ] && [ -z "${HARNESS_PRIVATE_X11_UNIX:-}" ]; then
+  [ -z "$gnome" ] || gnome_shell_usable || { echo "harness: skipped: no gnome-shell 48 or later" >&2; exit $HARNESS_SKIP; }
+  [ -z "$kde" ] || kwin_usable || { echo "harness: skipped: no kwin_wayland 6 or later" >&2; exit $HARNESS_SKIP; }
   if unshare -m true 2>/dev/null; then
     HARNESS_PRIVATE_X11_UNIX=1 exec unshare -m sh -c \
       'mkdir -p /tmp/.X11-unix && mount -t tmpfs -o mode=1777 trelvik-x11 /tmp/.X11-unix &&
@@ -84,7 +92,7 @@ fi
 # run again in a mount namespace with a private one, if the system lets us.
 # A machine where no X server ran yet may have no such folder at all.
 xwayland=$wayland$sway
-[ -n "$xwayland$gnome" ] && [ ! -e /tmp/.X11-unix ] && mkdir -m 1777 /tmp/.X11-unix 2>/dev/null
+[ -n "$xwayland$gnome$kde" ] && [ ! -e /tmp/.X11-unix ] && mkdir -m 1777 /tmp/.X11-unix 2>/dev/null
 if [ -n "$xwayland" ] && ! x11_unix_ready && [ -z "${HARNESS_PRIVATE_X11_UNIX:-}" ]; then
   if unshare -m true 2>/dev/null; then
     HARNESS_PRIVATE_X11_UNIX=1 exec unshare -m sh -c \
@@ -179,6 +187,8 @@ PA
 
 if [ -n "$gnome" ]; then
   start_gnome "$gnome"
+elif [ -n "$kde" ]; then
+  start_kde "$kde"
 elif [ -n "$wayland" ]; then
   start_wayland "$wayland"
 elif [ -n "$sway" ]; then

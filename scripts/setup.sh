@@ -15,7 +15,26 @@ packages=(
   libx264-dev libyuv-dev libmp3lame-dev libsamplerate0-dev
   fonts-wqy-zenhei
 )
-if [ "${1:-}" = "--tests" ]; then
+# --kde (beside --tests) adds the KDE Plasma test desktop
+# (scripts/kde-session.sh), which only the kde_* tests use; Debian has
+# Plasma 6 from 13 on, and without it those tests skip themselves.
+tests=0 kde=0
+for option in "$@"; do
+  case "$option" in
+    --tests) tests=1 ;;
+    --kde) kde=1 ;;
+  esac
+done
+release=$(. /etc/os-release && echo "${VERSION_ID:-0}")
+if [ "$kde" = 1 ] && [ "${release%%.*}" -ge 13 ] 2>/dev/null; then
+  # kwin-common holds kwin's plugins (global shortcuts, screencast) and
+  # plasma-workspace the QML modules of the portal's Share Screen dialog;
+  # kwin's fake input is driven from Python through pywayland.
+  bare_packages+=(kwin-wayland kwin-common plasma-workspace xdg-desktop-portal-kde xdg-desktop-portal
+                 xwayland pipewire wireplumber plasma-wayland-protocols python3-pywayland
+                 python3-cffi-backend python3-gi)
+fi
+if [ "$tests" = 1 ]; then
   packages+=(libgtest-dev xvfb xdotool x11-utils ffmpeg pulseaudio alsa-utils trayer openbox adwaita-icon-theme)
   # A second reader of the recordings: GStreamer's AVI demuxer and MP3 decoder,
   # and its H.264 parser and decoder.
@@ -31,7 +50,6 @@ if [ "${1:-}" = "--tests" ]; then
   # The real GNOME test desktop (scripts/gnome-session.sh) wants gnome-shell
   # 48 or later, which Debian has from 13 on; its dialogs are read with
   # tesseract. On Debian 12 those tests skip themselves.
-  release=$(. /etc/os-release && echo "${VERSION_ID:-0}")
   if [ "${release%%.*}" -ge 13 ] 2>/dev/null; then
     bare_packages+=(gnome-shell xdg-desktop-portal-gnome tesseract-ocr tesseract-ocr-eng python3-numpy)
   fi

@@ -9,6 +9,7 @@
 #include "shared/resource_ids.h"
 #include "tests/capture/run_command.h"
 #include "tests/e2e/e2e_driver.h"
+#include "tests/gnome/desktop_panel.h"
 #include "tests/wayland/panel_on_wayland.h"
 #include "tests/wayland/recording_checks.h"
 
@@ -27,16 +28,13 @@ namespace {
 
 using namespace e2e;
 using namespace wayland_test;
+using namespace desktop_test;
 using namespace std::chrono_literals;
-
-const std::string kPanelTitle = "Trelvikv1.0";
 
 // gnome-user.py with these arguments; its exit status.
 int user(const std::string& arguments)
 {
-    const int status = std::system(("/usr/bin/python3 " TRELVIK_SOURCE_DIR "/scripts/gnome-user.py " +
-                                    arguments).c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return runUserHelper("gnome-user.py", arguments);
 }
 
 // A click on the panel's control id, as the user's pointer does it.
@@ -59,97 +57,19 @@ std::optional<std::string> answerDialog(const std::string& choice, const fs::pat
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The panel, framed by mutter, once it shows and stays where the window
-// manager put it; 0 if it does not show. Found by its title, under the
-// frame windows of mutter-x11-frames, with a lookup of the test's own.
-HWND settledPanel(e2e::Screen& screen)
-{
-    HWND panel = 0;
-    POINT last{-1, -1};
-    pollUntil([&] {
-        panel = shownWindow(screen, kPanelTitle);
-        if (!panel)
-            return false;
-        const POINT now = screen.origin(panel);
-        const bool still = now.x == last.x && now.y == last.y;
-        last = now;
-        std::this_thread::sleep_for(300ms);
-        return still;
-    });
-    return panel;
-}
-
-// How many panels show (one copy of Trelvik shows one).
-int shownPanels(e2e::Screen& screen)
-{
-    Display* display = screen.display();
-    int count = 0;
-    Window root = 0, parent = 0;
-    Window* tops = nullptr;
-    unsigned int n = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &tops, &n))
-        return 0;
-    x11::ErrorTrap trap(display);
-    auto isPanel = [&](Window window) {
-        XWindowAttributes attributes{};
-        return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable &&
-               x11::readWindowTitle(display, window) == kPanelTitle &&
-               x11::readWindowClass(display, window) == "#32770";
-    };
-    for (unsigned int i = 0; i < n; ++i) {
-        Window* inside = nullptr;
-        unsigned int m = 0;
-        count += isPanel(tops[i]);
-        if (XQueryTree(display, tops[i], &root, &parent, &inside, &m)) {
-            for (unsigned int j = 0; j < m; ++j)
-                count += isPanel(inside[j]);
-            if (inside)
-                XFree(inside);
-        }
-    }
-    if (tops)
-        XFree(tops);
-    return count;
-}
-
 std::string videoSize(const fs::path& file)
 {
     return runCommand("ffprobe -v error -select_streams v:0 -show_entries stream=width,height "
                       "-of csv=p=0:s=x '" + file.string() + "'");
 }
 
-// The desktop entry where the package puts it for this user (HOME is the
-// desktop's own), so that the portal finds Trelvik by its app id; it runs
-// the build's program (GLib takes no entry whose program it cannot find).
-void installDesktopEntry()
-{
-    const fs::path entry = TRELVIK_SOURCE_DIR "/resources/org.trelvik.Trelvik.desktop";
-    if (!fs::exists(entry))
-        return; // a build that registers no app id
-    const fs::path applications = fs::path(std::getenv("HOME")) / ".local/share/applications";
-    fs::create_directories(applications);
-    const char* bin = std::getenv("TRELVIK_BIN_DIR");
-    const fs::path program = (bin ? fs::path(bin) : fs::current_path()) / "trelvik";
-    std::ifstream in(entry);
-    std::ofstream out(applications / entry.filename());
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("Exec=", 0) == 0 || line.rfind("TryExec=", 0) == 0)
-            line = line.substr(0, line.find('=') + 1) + program.string();
-        out << line << '\n';
-    }
-}
-
-class GnomeDesktop : public ::testing::Test {
+class GnomeDesktop : public DesktopTest {
 protected:
-    // Trelvik in a folder of its own with its panel shown; sound off (this
-    // desktop has no sound server for it).
+    // Trelvik with its panel shown; sound off (this desktop has no sound
+    // server for it).
     void start(const std::string& name)
     {
-        installDesktopEntry();
-        folder = makeFolder(name);
-        trelvik.emplace(folder);
-        panel = settledPanel(screen);
-        ASSERT_NE(panel, 0u) << "the panel shows; " << trelvik->output();
+        ASSERT_NO_FATAL_FAILURE(startTrelvik(name));
         click(screen, panel, IDC_RECORD_SOUND);
     }
 
@@ -162,38 +82,12 @@ protected:
         EXPECT_TRUE(words) << "the Share Screen dialog shows; " << trelvik->output();
         return words.value_or("");
     }
-
-    e2e::Screen screen;
-    fs::path folder;
-    std::optional<Program> trelvik;
-    HWND panel = 0;
 };
 
 TEST_F(GnomeDesktop, ThePanelShowsAndStaysAndASecondStartBringsItBackAndEnds)
 {
     ASSERT_NO_FATAL_FAILURE(start("panel"));
-    std::this_thread::sleep_for(3s);
-    EXPECT_TRUE(viewable(screen.display(), panel)) << "the panel stays";
-
-    // Started again while the panel shows: the second copy hands over to the
-    // first and ends with status 1, as it does on any desktop; one panel.
-    {
-        Program second(folder);
-        EXPECT_EQ(second.waitForExit(), 1) << second.output();
-    }
-    EXPECT_EQ(shownPanels(screen), 1);
-
-    // Minimised, then started again: the panel comes back.
-    XIconifyWindow(screen.display(), panel, DefaultScreen(screen.display()));
-    XSync(screen.display(), False);
-    ASSERT_TRUE(pollUntil([&] { return !viewable(screen.display(), panel); }));
-    {
-        Program second(folder);
-        EXPECT_EQ(second.waitForExit(), 1) << second.output();
-    }
-    EXPECT_TRUE(pollUntil([&] { return viewable(screen.display(), panel); })) << "the panel is back";
-    EXPECT_EQ(shownPanels(screen), 1);
-    EXPECT_TRUE(trelvik->running());
+    expectPanelStaysAndOneCopyRuns(screen, folder, *trelvik, panel);
 }
 
 TEST_F(GnomeDesktop, RecordsTheFullScreenAfterTheShareScreenDialogWhichNamesTrelvik)

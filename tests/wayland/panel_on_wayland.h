@@ -8,6 +8,7 @@
 #include "tests/e2e/e2e_driver.h"
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -32,47 +33,48 @@ inline HWND placedPanel(e2e::Screen& screen)
     return panel;
 }
 
-// A window with that title that shows, framed by mutter or not, and is no
-// popup (the panel's lists open in override-redirect windows captioned like
-// the program's message boxes). 0 while there is none. mutter 48 draws its
-// frames in a client of their own, mutter-x11-frames, whose frame windows
-// carry the client's title: the window is the client inside.
+// The windows below the top-level ones, down to the window managers'
+// clients: mutter frames a client in a window of its own, kwin in a frame
+// and a wrapper inside it.
+constexpr int kFrameDepth = 2;
+
+// The first window, of the top-level ones and those inside them down to
+// kFrameDepth, that satisfies the predicate; 0 if there is none.
+template <typename Predicate>
+Window findFramedWindow(Display* display, Predicate matches)
+{
+    std::function<Window(Window, int)> search = [&](Window parentWindow, int depth) -> Window {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, parentWindow, &root, &parent, &children, &count))
+            return 0;
+        Window found = 0;
+        for (unsigned int i = 0; i < count && !found; ++i)
+            found = matches(children[i]) ? children[i] : depth > 0 ? search(children[i], depth - 1) : 0;
+        if (children)
+            XFree(children);
+        return found;
+    };
+    return search(DefaultRootWindow(display), kFrameDepth);
+}
+
+// A window with that title that shows, framed by the window manager or not,
+// and is no popup (the panel's lists open in override-redirect windows
+// captioned like the program's message boxes). 0 while there is none.
+// mutter 48 draws its frames in a client of their own, mutter-x11-frames,
+// whose frame windows carry the client's title: the window is the client
+// inside.
 inline HWND shownWindow(e2e::Screen& screen, const std::string& title)
 {
     Display* display = screen.display();
     x11::ErrorTrap trap(display);
-    auto shown = [&](Window window) {
+    return findFramedWindow(display, [&](Window window) {
         XWindowAttributes attributes{};
         return XGetWindowAttributes(display, window, &attributes) && !attributes.override_redirect &&
                attributes.map_state == IsViewable && x11::readWindowTitle(display, window) == title &&
                x11::readWindowClass(display, window) != "mutter-x11-frames";
-    };
-    Window root = 0, parent = 0;
-    Window* tops = nullptr;
-    unsigned int count = 0;
-    HWND found = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &tops, &count))
-        return 0;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        if (shown(tops[i])) {
-            found = tops[i];
-            continue;
-        }
-        // mutter's frame: the client window is its child.
-        Window* inside = nullptr;
-        unsigned int n = 0;
-        if (!XQueryTree(display, tops[i], &root, &parent, &inside, &n))
-            continue;
-        for (unsigned int j = 0; j < n && !found; ++j) {
-            if (shown(inside[j]))
-                found = inside[j];
-        }
-        if (inside)
-            XFree(inside);
-    }
-    if (tops)
-        XFree(tops);
-    return found;
+    });
 }
 
 // Whether a click at the panel's control id would reach the panel: no other
