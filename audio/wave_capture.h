@@ -27,7 +27,8 @@
 // Sets up the encoder, starts the audio thread, whose audio stream exists in
 // the recording's file when this returns, and starts the sound input.
 // recordingState.audioHandshake is 1 on return. When no sound input can be
-// used, a message box tells so and the program ends with exit code 0.
+// used, a message box tells so and the program ends with exit code 1
+// (shared/recording_failure.h): the recording could not be made.
 void startAudioCapture();
 
 // The audio thread. It ends when recordingState.audioHandshake goes to 0:

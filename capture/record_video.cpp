@@ -3,19 +3,19 @@
 #include "capture/capture_loop.h"
 #include "capture/frame_geometry.h"
 #include "capture/panel_notices.h"
-#include "capture/recording_failure.h"
 #include "capture/screen_grabber.h"
 #include "capture/video_stream.h"
 #include "platform/avifile/avifile.h"
 #include "platform/framework/module_loader.h"
 #include "platform/vfw/compressor_manager.h"
 #include "platform/x11/display_mode.h"
+#include "shared/error_report.h"
+#include "shared/recording_failure.h"
 #include "shared/recording_state.h"
 #include "text/configuration_texts.h"
 #include "text/decode_text.h"
 
 #include <atomic>
-#include <cstdio>
 #include <new>
 
 using namespace avifile;
@@ -61,13 +61,13 @@ int setUpFrames()
     const int bitsPerPixel = static_cast<int>(mode.dmBitsPerPel);
     const FrameGeometry geometry = frameGeometryFor(capture, bitsPerPixel);
     if (!geometry.usable)
-        failRecording(decodeText("omprdylfqneqxtbusjedbqtdjcidbpxaajpopxmddulycabenpjlilhtkapotcmocizgspoxfzydplqbtziouxnpsglobvtmipdsmpvtstsqscguwqorpeudqloxrmydvbiiohozwl", 0x1FC8));
+        failRecording(Subsystem::Capture, decodeText("omprdylfqneqxtbusjedbqtdjcidbpxaajpopxmddulycabenpjlilhtkapotcmocizgspoxfzydplqbtziouxnpsglobvtmipdsmpvtstsqscguwqorpeudqloxrmydvbiiohozwl", 0x1FC8));
     setFrameGeometry(geometry);
     frameSlot = 0;
     writerBusy.store(0, std::memory_order_release);
     frameBuffer = new (std::nothrow) BYTE[2 * static_cast<std::size_t>(frameSize)];
     if (!frameBuffer)
-        failRecording(decodeText("osjvkcwzirhfhhtkihrhnnilrzbtgsqgtphdhwjbecmvxgzhuxqssnaceehzmefchvcxybsw", 0xE563));
+        failRecording(Subsystem::Capture, decodeText("osjvkcwzirhfhhtkihrhnnilrzbtgsqgtphdhwjbecmvxgzhuxqssnaceehzmefchvcxybsw", 0xE563));
     return bitsPerPixel;
 }
 
@@ -81,12 +81,12 @@ void describeFrames(int bitsPerPixel)
 
 [[noreturn]] void failCodec()
 {
-    failRecording(decodeText("gwjihaehcpaigrxpjdqcgccqkdganvpdymkzrzslspjvsuqylupbknrnkhsbuvbdofmzvqsvreretauioitxmdtjamwzhkkygdjkiffksdhqvurfxblulerjimkhvg", 0xD20F));
+    failRecording(Subsystem::Capture, decodeText("gwjihaehcpaigrxpjdqcgccqkdganvpdymkzrzslspjvsuqylupbknrnkhsbuvbdofmzvqsvreretauioitxmdtjamwzhkkygdjkiffksdhqvurfxblulerjimkhvg", 0xD20F));
 }
 
 [[noreturn]] void failVideoStream()
 {
-    failRecording(decodeText("rfppoyuntezsrrwlwirbmlrcrwzrjqutmxmfhvrmmrmbqhlfwfswnfnewdhvzrnfbstsruejvidmwxtlzsqahaeinblxwnvpolgobtrbjucczyfhmtzlfzrdentitl", 0xA7B5));
+    failRecording(Subsystem::Capture, decodeText("rfppoyuntezsrrwlwirbmlrcrwzrjqutmxmfhvrmmrmbqhlfwfswnfnewdhvzrnfbstsruejvidmwxtlzsqahaeinblxwnvpolgobtrbjucczyfhmtzlfzrdentitl", 0xA7B5));
 }
 
 // Opens the codec once to read its settings into codecState, then sets the
@@ -99,12 +99,12 @@ void readCodecState(DWORD handler)
     const LRESULT size = vfw::ICSendMessage(codec, vfw::ICM_GETSTATE, 0, 0);
     if (size < kMinimumStateSize || size > 0x7FFFFFFF) {
         vfw::ICClose(codec);
-        failRecording(decodeText("aetoizdtvpebovzdmcrbhylewkldlxrwjrvetjxktlvynzzflcfgvlgoqqqlsbrthdlsgysfhyqymzyragssuckhtatxjmlikzwpcvhetoyjilwzgcfgjgzmcbkpra", 0x6E49));
+        failRecording(Subsystem::Capture, decodeText("aetoizdtvpebovzdmcrbhylewkldlxrwjrvetjxktlvynzzflcfgvlgoqqqlsbrthdlsgysfhyqymzyragssuckhtatxjmlikzwpcvhetoyjilwzgcfgjgzmcbkpra", 0x6E49));
     }
     codecStateSize = static_cast<LONG>(size);
     codecState = new (std::nothrow) BYTE[static_cast<std::size_t>(size)]();
     if (!codecState)
-        failRecording(decodeText("irxmkkgoyqyarmmjskccmqgzortjhhqkrymiirhtwxhssbhhbgusoidbbssgaajhoqbhjzty", 0x86E1));
+        failRecording(Subsystem::Capture, decodeText("irxmkkgoyqyarmmjskccmqgzortjhhqkrymiirhtwxhssbhhbgusoidbbssgaajhoqbhjzty", 0x86E1));
     vfw::ICSendMessage(codec, vfw::ICM_GETSTATE, reinterpret_cast<DWORD_PTR>(codecState),
                        static_cast<DWORD_PTR>(size));
     codecState[kFullRangeByte] = 0;
@@ -144,7 +144,7 @@ void createVideoStreams(DWORD handler)
     if (declared == AVIERR_COMPRESSOR)
         failCodec();
     if (declared != AVIERR_OK)
-        failRecording(decodeText("wqgiibdvvpeahgjpltpxcnxvhssamwqcjdowgghdnqjtbxpagtplyclwljnsgfhyjyrehabeaeqlrcowxteketsmtsfpwwqsxnqoliqyrkokpndfzfgubviuojxdugffpbeuvftxsz", 0x2B7D));
+        failRecording(Subsystem::Capture, decodeText("wqgiibdvvpeahgjpltpxcnxvhssamwqcjdowgghdnqjtbxpagtplyclwljnsgfhyjyrehabeaeqlrcowxteketsmtsfpwwqsxnqoliqyrkokpndfzfgubviuojxdugffpbeuvftxsz", 0x2B7D));
 }
 
 } // namespace
@@ -157,8 +157,8 @@ LRESULT codecDriverEntry(DWORD_PTR driverId, vfw::HDRVR driver, unsigned int mes
         platform::HMODULE library = platform::LoadLibraryA("x264vfw.dll");
         proc = reinterpret_cast<vfw::DriverProcFn>(platform::GetProcAddress(library, "DriverProc"));
         if (!proc) {
-            std::fprintf(stderr, "codec: %s\n",
-                         library ? "x264vfw.dll has no DriverProc" : platform::lastLoadError());
+            reportError(Subsystem::Capture, "codec: %s",
+                        library ? "x264vfw.dll has no DriverProc" : platform::lastLoadError());
             return 0;
         }
         codecDriverProc.store(proc, std::memory_order_release);
@@ -170,7 +170,7 @@ void recordVideo()
 {
     const int bitsPerPixel = setUpFrames();
     if (!openScreenGrabber())
-        failRecording(decodeText("vjyuuhwxlsegjaffhsfkovkwrwxdxfafhorfrtdhmhxcrxguafkbzvxndftqjirzsqewcukfppvnvrlfnmuzsxnpkejupigl", 0x4B86));
+        failRecording(Subsystem::Capture, decodeText("vjyuuhwxlsegjaffhsfkovkwrwxdxfafhorfrtdhmhxcrxguafkbzvxndftqjirzsqewcukfppvnvrlfnmuzsxnpkejupigl", 0x4B86));
     describeFrames(bitsPerPixel);
 
     vfw::ICInstall(kCodecType, kInstalledHandler, reinterpret_cast<LPARAM>(&codecDriverEntry),

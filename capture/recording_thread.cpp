@@ -8,9 +8,7 @@
 #include "capture/panel_notices.h"
 #include "capture/panel_stop.h"
 #include "capture/record_video.h"
-#include "capture/recording_failure.h"
 #include "capture/share_ended.h"
-#include "capture/unfinished_recording.h"
 #include "capture/wayland_monitor.h"
 #include "capture/write_failure.h"
 #include "capture/write_failure_message.h"
@@ -25,8 +23,10 @@
 #include "platform/screencast/session_type.h"
 #include "platform/x11/window_lookup.h"
 #include "shared/picture_times.h"
+#include "shared/recording_failure.h"
 #include "shared/recording_state.h"
 #include "shared/resource_ids.h"
+#include "shared/unfinished_recording.h"
 #include "text/decode_text.h"
 
 #include <atomic>
@@ -179,7 +179,7 @@ std::optional<MonitorPixels> fullScreenMonitor()
     }
     // The screen cannot be read at all, as when the screen grabber cannot be
     // set up.
-    failRecording(decodeText("wdbryapculmokcgchddzmzqytzaskaqojqhukkyxoclffovrcjeyhffhabvnrkgkrsfxzwfamiugtavjuvccwkupjkavxzgijgwpgeutbnlb", 0x27E5));
+    failRecording(Subsystem::Capture, decodeText("wdbryapculmokcgchddzmzqytzaskaqojqhukkyxoclffovrcjeyhffhabvnrkgkrsfxzwfamiugtavjuvccwkupjkavxzgijgwpgeutbnlb", 0x27E5));
 }
 
 // Names already taken are tried no further than this.
@@ -278,7 +278,7 @@ UINT recordingThread(LPVOID)
     AVIFileInit();
     const std::string fileName = createOutputFile();
     if (fileName.empty())
-        failRecording(decodeText("xebvsgegmsmtrzpqntabamafhoafzitxjhstcfntufqedckrthzbxqocaiscuajfvvpfpfaltrnocwtlngnmtkwldkialkkijlfftyhuwxzcqjvxchdvxfftcvjrfvpmatvw", 0x3A71));
+        failRecording(Subsystem::Capture, decodeText("xebvsgegmsmtrzpqntabamafhoafzitxjhstcfntufqedckrthzbxqocaiscuajfvvpfpfaltrnocwtlngnmtkwldkialkkijlfftyhuwxzcqjvxchdvxfftcvjrfvpmatvw", 0x3A71));
 
     // Registered after the file library's own exit handler, so it runs
     // before that one completes the file.

@@ -1,15 +1,45 @@
 #include "platform/framework/process_end.h"
 
+#include "platform/framework/ui_thread.h"
+
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 
-void endProcess(int exitCode)
+namespace {
+
+// Whether the end was handed to the user-interface thread: once is enough.
+std::atomic_flag handedOver = ATOMIC_FLAG_INIT;
+
+} // namespace
+
+void endProcess(int exitCode, ExitHandlers handlers)
 {
-    std::fflush(nullptr);
-    _exit(exitCode);
+    if (handlers == ExitHandlers::Skip) {
+        std::fflush(nullptr);
+        _exit(exitCode);
+    }
+    if (onUiThread())
+        std::exit(exitCode);
+    if (handedOver.test_and_set(std::memory_order_acq_rel))
+        for (;;)
+            pause();
+    if (!postToUiThread([exitCode] { std::exit(exitCode); }))
+        std::exit(exitCode);
+    for (;;)
+        pause();
+}
+
+void endBySignal(int signalNumber)
+{
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
+    _exit(128 + signalNumber);
 }
 
 } // namespace platform
