@@ -26,11 +26,8 @@ void endProcess(int exitCode, ExitHandlers handlers)
     }
     if (onUiThread())
         std::exit(exitCode);
-    if (handedOver.test_and_set(std::memory_order_acq_rel))
-        for (;;)
-            pause();
-    if (!postToUiThread([exitCode] { std::exit(exitCode); }))
-        std::exit(exitCode);
+    if (!handedOver.test_and_set(std::memory_order_acq_rel))
+        postToUiThread([exitCode] { std::exit(exitCode); });
     for (;;)
         pause();
 }

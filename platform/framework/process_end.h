@@ -17,8 +17,8 @@ namespace platform {
 enum class ExitHandlers {
     // exit(exitCode) on the user-interface thread. Called there, at once;
     // called on another thread, the end is handed to that thread and the
-    // caller waits there until the process is gone. Without an application
-    // (no user-interface thread) exit() runs on the calling thread.
+    // caller waits there until the process is gone. When the application is
+    // gone already, its thread is ending the process: the caller waits too.
     Run,
     // The C streams are flushed and the process is gone at once, from the
     // calling thread: no exit handler and no static destructor runs, and
