@@ -13,8 +13,9 @@ namespace platform {
 
 namespace {
 
-// Whether the end was handed to the user-interface thread: once is enough.
-std::atomic_flag handedOver = ATOMIC_FLAG_INIT;
+// Whether the user-interface thread was asked to end the process, or is
+// ending it: once is enough.
+std::atomic_flag ending = ATOMIC_FLAG_INIT;
 
 } // namespace
 
@@ -24,9 +25,10 @@ void endProcess(int exitCode, ExitHandlers handlers)
         std::fflush(nullptr);
         _exit(exitCode);
     }
+    const bool first = !ending.test_and_set(std::memory_order_acq_rel);
     if (onUiThread())
         std::exit(exitCode);
-    if (!handedOver.test_and_set(std::memory_order_acq_rel))
+    if (first)
         postToUiThread([exitCode] { std::exit(exitCode); });
     for (;;)
         pause();
