@@ -2,6 +2,7 @@
 
 #include "app/crec_dlg.h"
 #include "app/recording_controls.h"
+#include "platform/framework/process_end.h"
 #include "platform/kernel/termination_signals.h"
 
 CrecApp theApp;

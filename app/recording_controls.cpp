@@ -4,7 +4,6 @@
 #include "app/tray_icon.h"
 #include "capture/elapsed_caption.h"
 #include "capture/recording_thread.h"
-#include "capture/unfinished_recording.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/timers.h"
 #include "platform/framework/ui_thread.h"
@@ -14,6 +13,7 @@
 #include "shared/recording_state.h"
 #include "shared/region_frame_ids.h"
 #include "shared/resource_ids.h"
+#include "shared/unfinished_recording.h"
 #include "text/decode_text.h"
 
 using namespace platform;

@@ -5,18 +5,18 @@
 #include "app/single_instance.h"
 
 #include "platform/framework/message_box.h"
+#include "platform/framework/process_end.h"
 #include "platform/framework/qt_x11.h"
 #include "platform/framework/window_calls.h"
 #include "platform/x11/instance_lock.h"
 #include "platform/x11/window_lookup.h"
+#include "shared/error_report.h"
 #include "shared/recording_state.h"
 #include "text/decode_text.h"
 
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 using namespace platform;
@@ -67,11 +67,11 @@ void CrecDlg::checkSingleInstance()
         ShowWindow(verdict.running, SW_RESTORE);
         ShowWindow(verdict.running, SW_SHOW);
         SetForegroundWindow(verdict.running);
-        std::exit(1);
+        platform::endProcess(1, platform::ExitHandlers::Run);
     }
     if (verdict.kind == InstanceVerdict::NoPanel) {
-        std::fprintf(stderr, "trelvik: another copy is starting on this display but shows no panel; ending\n");
-        std::exit(1);
+        reportError(Subsystem::Panel, "another copy is starting on this display but shows no panel; ending");
+        platform::endProcess(1, platform::ExitHandlers::Run);
     }
     recordingState.dialogWindow = m_hWnd;
     SetWindowTextA(m_hWnd, versionedTitle.c_str());
@@ -89,6 +89,6 @@ void CrecDlg::checkCodecLibrary()
         // (The encoder x264vfw.dll cannot be found. Put it in the folder this program is started
         // from, then start it again.)
         AfxMessageBox(decodeText("ketzcccsggitgmfbjpikgrznfnglmnuhizmucyspgzptdhieqiyxrdpdkkgzqjwiirubcmdylfqijafrvhgxcesrqkrvtgemuplczfmxsgopxflfurntaihxyqheqqqedwretrxuxcenomwftzlggidcqsiqvsswxwrdxgfozraokmgdrguisloghphyplzbrxiyrx", 0x6C1D).c_str(), MB_OK);
-        std::exit(1);
+        platform::endProcess(1, platform::ExitHandlers::Run);
     }
 }

@@ -3,6 +3,7 @@
 #include "audio/mp3_format.h"
 #include "audio/mp3_write.h"
 #include "platform/avifile/avifile.h"
+#include "shared/error_report.h"
 #include "shared/recording_state.h"
 
 #include <lame/lame.h>
@@ -43,7 +44,7 @@ void openMp3Encoder()
     soundDelay = 0;
     mp3Encoder = lame_init();
     if (!mp3Encoder) {
-        std::fprintf(stderr, "trelvik: the MP3 encoder could not be set up; the recording has no sound\n");
+        reportError(Subsystem::Sound, "the MP3 encoder could not be set up; the recording has no sound");
         return;
     }
     lame_set_in_samplerate(mp3Encoder, 44100);

@@ -1,6 +1,6 @@
 #include "audio/sound_stretcher.h"
 
-#include <cstdio>
+#include "shared/error_report.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ bool SoundStretcher::open()
     int error = 0;
     state_ = src_new(SRC_SINC_FASTEST, kChannels, &error);
     if (!state_)
-        std::fprintf(stderr, "trelvik: the sound's clock cannot be corrected (%s)\n", src_strerror(error));
+        reportError(Subsystem::Sound, "the sound's clock cannot be corrected (%s)", src_strerror(error));
     return state_ != nullptr;
 }
 

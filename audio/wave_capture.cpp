@@ -12,6 +12,7 @@
 #include "platform/wavein/thread_queue.h"
 #include "platform/wavein/wave_in.h"
 #include "shared/picture_times.h"
+#include "shared/recording_failure.h"
 #include "shared/recording_state.h"
 
 #include <atomic>
@@ -329,7 +330,7 @@ void startAudioCapture()
 {
     openMp3Encoder();
     if (waveInGetNumDevs() < 1)
-        failAudioStart("Not Find WaveIn");
+        failRecording(Subsystem::Sound, "Not Find WaveIn");
     waveFormat = WAVEFORMATEX{WAVE_FORMAT_PCM, 2, kRate, kBlockBytes, kFrameBytes, 16, 0};
     pictureStartNs.store(kNotGiven, std::memory_order_relaxed);
     pictureEndNs.store(kNotGiven, std::memory_order_relaxed);
@@ -342,12 +343,12 @@ void startAudioCapture()
     inputStarted.store(false, std::memory_order_relaxed);
     nextBlock = 0;
     if (!platform::AfxBeginThread(audioThread, nullptr))
-        failAudioStart("open waveIn err!\\n");
+        failRecording(Subsystem::Sound, "open waveIn err!\\n");
     audioThreadId.wait(0, std::memory_order_acquire);
 
     if (waveInOpen(&waveIn, WAVE_MAPPER, &waveFormat, audioThreadId.load(std::memory_order_acquire), 0,
                    CALLBACK_THREAD) != MMSYSERR_NOERROR)
-        failAudioStart("open waveIn err!\\n");
+        failRecording(Subsystem::Sound, "open waveIn err!\\n");
     for (int k = 0; k < kBlockCount; ++k)
         queueBlock(k);
     waveInStart(waveIn);

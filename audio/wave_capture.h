@@ -28,7 +28,8 @@
 // the recording's file when this returns, and starts the sound input.
 // recordingState.audioHandshake is AudioHandshake::running on return. When
 // no sound input can be used, a message box tells so and the program ends
-// with exit code 0.
+// with exit code 1 (shared/recording_failure.h): the recording could not be
+// made.
 void startAudioCapture();
 
 // The audio thread. It ends when recordingState.audioHandshake goes to

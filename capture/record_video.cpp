@@ -3,19 +3,19 @@
 #include "capture/capture_loop.h"
 #include "capture/frame_geometry.h"
 #include "capture/panel_notices.h"
-#include "capture/recording_failure.h"
 #include "capture/screen_grabber.h"
 #include "capture/video_stream.h"
 #include "platform/avifile/avifile.h"
 #include "platform/kernel/module_loader.h"
 #include "platform/vfw/compressor_manager.h"
 #include "platform/x11/display_mode.h"
+#include "shared/error_report.h"
+#include "shared/recording_failure.h"
 #include "shared/recording_state.h"
 #include "text/configuration_texts.h"
 #include "text/decode_text.h"
 
 #include <atomic>
-#include <cstdio>
 #include <new>
 
 using namespace avifile;
@@ -64,14 +64,14 @@ int setUpFrames()
         // "录制区域为空或屏幕色深不受支持，录像无法进行。"
         // (The recording area is empty or the screen's colour depth is not supported; cannot
         // record.)
-        failRecording(decodeText("omprdylfqneqxtbusjedbqtdjcidbpxaajpopxmddulycabenpjlilhtkapotcmocizgspoxfzydplqbtziouxnpsglobvtmipdsmpvtstsqscguwqorpeudqloxrmydvbiiohozwl", 0x1FC8));
+        failRecording(Subsystem::Capture, decodeText("omprdylfqneqxtbusjedbqtdjcidbpxaajpopxmddulycabenpjlilhtkapotcmocizgspoxfzydplqbtziouxnpsglobvtmipdsmpvtstsqscguwqorpeudqloxrmydvbiiohozwl", 0x1FC8));
     setFrameGeometry(geometry);
     frameSlot = 0;
     writerBusy.store(0, std::memory_order_release);
     frameBuffer = new (std::nothrow) BYTE[2 * static_cast<std::size_t>(frameSize)];
     if (!frameBuffer)
         // "内存不足，录像无法进行。" (Out of memory; cannot record.)
-        failRecording(decodeText("osjvkcwzirhfhhtkihrhnnilrzbtgsqgtphdhwjbecmvxgzhuxqssnaceehzmefchvcxybsw", 0xE563));
+        failRecording(Subsystem::Capture, decodeText("osjvkcwzirhfhhtkihrhnnilrzbtgsqgtphdhwjbecmvxgzhuxqssnaceehzmefchvcxybsw", 0xE563));
     return bitsPerPixel;
 }
 
@@ -87,14 +87,14 @@ void describeFrames(int bitsPerPixel)
 {
     // "无法打开视频编码器 x264vfw.dll，录像无法进行。"
     // (Cannot open the video encoder x264vfw.dll; cannot record.)
-    failRecording(decodeText("gwjihaehcpaigrxpjdqcgccqkdganvpdymkzrzslspjvsuqylupbknrnkhsbuvbdofmzvqsvreretauioitxmdtjamwzhkkygdjkiffksdhqvurfxblulerjimkhvg", 0xD20F));
+    failRecording(Subsystem::Capture, decodeText("gwjihaehcpaigrxpjdqcgccqkdganvpdymkzrzslspjvsuqylupbknrnkhsbuvbdofmzvqsvreretauioitxmdtjamwzhkkygdjkiffksdhqvurfxblulerjimkhvg", 0xD20F));
 }
 
 [[noreturn]] void failVideoStream()
 {
     // "无法在录像文件中建立视频流，录像无法进行。"
     // (Cannot make the video stream in the recording file; cannot record.)
-    failRecording(decodeText("rfppoyuntezsrrwlwirbmlrcrwzrjqutmxmfhvrmmrmbqhlfwfswnfnewdhvzrnfbstsruejvidmwxtlzsqahaeinblxwnvpolgobtrbjucczyfhmtzlfzrdentitl", 0xA7B5));
+    failRecording(Subsystem::Capture, decodeText("rfppoyuntezsrrwlwirbmlrcrwzrjqutmxmfhvrmmrmbqhlfwfswnfnewdhvzrnfbstsruejvidmwxtlzsqahaeinblxwnvpolgobtrbjucczyfhmtzlfzrdentitl", 0xA7B5));
 }
 
 // Opens the codec once to read its settings into codecState, then sets the
@@ -109,13 +109,13 @@ void readCodecState(DWORD handler)
         vfw::ICClose(codec);
         // "视频编码器的设置不符合要求，录像无法进行。"
         // (The video encoder's settings are not as required; cannot record.)
-        failRecording(decodeText("aetoizdtvpebovzdmcrbhylewkldlxrwjrvetjxktlvynzzflcfgvlgoqqqlsbrthdlsgysfhyqymzyragssuckhtatxjmlikzwpcvhetoyjilwzgcfgjgzmcbkpra", 0x6E49));
+        failRecording(Subsystem::Capture, decodeText("aetoizdtvpebovzdmcrbhylewkldlxrwjrvetjxktlvynzzflcfgvlgoqqqlsbrthdlsgysfhyqymzyragssuckhtatxjmlikzwpcvhetoyjilwzgcfgjgzmcbkpra", 0x6E49));
     }
     codecStateSize = static_cast<LONG>(size);
     codecState = new (std::nothrow) BYTE[static_cast<std::size_t>(size)]();
     if (!codecState)
         // "内存不足，录像无法进行。" (Out of memory; cannot record.)
-        failRecording(decodeText("irxmkkgoyqyarmmjskccmqgzortjhhqkrymiirhtwxhssbhhbgusoidbbssgaajhoqbhjzty", 0x86E1));
+        failRecording(Subsystem::Capture, decodeText("irxmkkgoyqyarmmjskccmqgzortjhhqkrymiirhtwxhssbhhbgusoidbbssgaajhoqbhjzty", 0x86E1));
     vfw::ICSendMessage(codec, vfw::ICM_GETSTATE, reinterpret_cast<DWORD_PTR>(codecState),
                        static_cast<DWORD_PTR>(size));
     codecState[kFullRangeByte] = 0;
@@ -158,7 +158,7 @@ void createVideoStreams(DWORD handler)
         // "录制区域为空或屏幕色深不受支持，录像无法进行。"
         // (The recording area is empty or the screen's colour depth is not supported; cannot
         // record.)
-        failRecording(decodeText("wqgiibdvvpeahgjpltpxcnxvhssamwqcjdowgghdnqjtbxpagtplyclwljnsgfhyjyrehabeaeqlrcowxteketsmtsfpwwqsxnqoliqyrkokpndfzfgubviuojxdugffpbeuvftxsz", 0x2B7D));
+        failRecording(Subsystem::Capture, decodeText("wqgiibdvvpeahgjpltpxcnxvhssamwqcjdowgghdnqjtbxpagtplyclwljnsgfhyjyrehabeaeqlrcowxteketsmtsfpwwqsxnqoliqyrkokpndfzfgubviuojxdugffpbeuvftxsz", 0x2B7D));
 }
 
 } // namespace
@@ -171,8 +171,8 @@ LRESULT codecDriverEntry(DWORD_PTR driverId, vfw::HDRVR driver, unsigned int mes
         platform::HMODULE library = platform::LoadLibraryA("x264vfw.dll");
         proc = reinterpret_cast<vfw::DriverProcFn>(platform::GetProcAddress(library, "DriverProc"));
         if (!proc) {
-            std::fprintf(stderr, "codec: %s\n",
-                         library ? "x264vfw.dll has no DriverProc" : platform::lastLoadError());
+            reportError(Subsystem::Capture, "codec: %s",
+                        library ? "x264vfw.dll has no DriverProc" : platform::lastLoadError());
             return 0;
         }
         codecDriverProc.store(proc, std::memory_order_release);
@@ -185,7 +185,7 @@ void recordVideo()
     const int bitsPerPixel = setUpFrames();
     if (!openScreenGrabber())
         // "无法读取屏幕图像，录像无法进行。" (Cannot read the screen's image; cannot record.)
-        failRecording(decodeText("vjyuuhwxlsegjaffhsfkovkwrwxdxfafhorfrtdhmhxcrxguafkbzvxndftqjirzsqewcukfppvnvrlfnmuzsxnpkejupigl", 0x4B86));
+        failRecording(Subsystem::Capture, decodeText("vjyuuhwxlsegjaffhsfkovkwrwxdxfafhorfrtdhmhxcrxguafkbzvxndftqjirzsqewcukfppvnvrlfnmuzsxnpkejupigl", 0x4B86));
     describeFrames(bitsPerPixel);
 
     vfw::ICInstall(kCodecType, kInstalledHandler, reinterpret_cast<LPARAM>(&codecDriverEntry),

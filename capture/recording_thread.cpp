@@ -8,9 +8,7 @@
 #include "capture/panel_notices.h"
 #include "capture/panel_stop.h"
 #include "capture/record_video.h"
-#include "capture/recording_failure.h"
 #include "capture/share_ended.h"
-#include "capture/unfinished_recording.h"
 #include "capture/wayland_monitor.h"
 #include "capture/write_failure.h"
 #include "capture/write_failure_message.h"
@@ -25,9 +23,11 @@
 #include "platform/screencast/session_type.h"
 #include "platform/x11/window_lookup.h"
 #include "shared/picture_times.h"
+#include "shared/recording_failure.h"
 #include "shared/recording_state.h"
 #include "shared/region_frame_ids.h"
 #include "shared/resource_ids.h"
+#include "shared/unfinished_recording.h"
 #include "text/decode_text.h"
 
 #include <atomic>
@@ -182,7 +182,7 @@ std::optional<MonitorPixels> fullScreenMonitor()
     // set up.
     // "无法通过屏幕共享门户录制 Wayland 桌面。"
     // (Cannot record the Wayland desktop through the screen-sharing portal.)
-    failRecording(decodeText("wdbryapculmokcgchddzmzqytzaskaqojqhukkyxoclffovrcjeyhffhabvnrkgkrsfxzwfamiugtavjuvccwkupjkavxzgijgwpgeutbnlb", 0x27E5));
+    failRecording(Subsystem::Capture, decodeText("wdbryapculmokcgchddzmzqytzaskaqojqhukkyxoclffovrcjeyhffhabvnrkgkrsfxzwfamiugtavjuvccwkupjkavxzgijgwpgeutbnlb", 0x27E5));
 }
 
 // Names already taken are tried no further than this.
@@ -283,7 +283,7 @@ UINT recordingThread(LPVOID)
     if (fileName.empty())
         // "无法创建录像文件，请检查当前文件夹是否可写。"
         // (Cannot make the recording file; check that the current folder is writable.)
-        failRecording(decodeText("xebvsgegmsmtrzpqntabamafhoafzitxjhstcfntufqedckrthzbxqocaiscuajfvvpfpfaltrnocwtlngnmtkwldkialkkijlfftyhuwxzcqjvxchdvxfftcvjrfvpmatvw", 0x3A71));
+        failRecording(Subsystem::Capture, decodeText("xebvsgegmsmtrzpqntabamafhoafzitxjhstcfntufqedckrthzbxqocaiscuajfvvpfpfaltrnocwtlngnmtkwldkialkkijlfftyhuwxzcqjvxchdvxfftcvjrfvpmatvw", 0x3A71));
 
     // Registered after the file library's own exit handler, so it runs
     // before that one completes the file.

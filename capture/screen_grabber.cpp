@@ -3,10 +3,10 @@
 #include "capture/cursor_overlay.h"
 #include "capture/frame_geometry.h"
 #include "platform/kernel/module_loader.h"
+#include "shared/error_report.h"
 #include "shared/recording_state.h"
 #include "text/configuration_texts.h"
 
-#include <cstdio>
 
 using namespace ddraw;
 
@@ -20,7 +20,7 @@ namespace {
 
 bool fail(const char* what, HRESULT result)
 {
-    std::fprintf(stderr, "screen grabber: %s (0x%08x)\n", what, static_cast<unsigned>(result));
+    reportError(Subsystem::Capture, "screen grabber: %s (0x%08x)", what, static_cast<unsigned>(result));
     return false;
 }
 
@@ -47,8 +47,8 @@ bool openScreenGrabber()
 {
     platform::HMODULE library = platform::LoadLibraryA(directDrawLibraryText.c_str());
     if (!library) {
-        std::fprintf(stderr, "screen grabber: cannot load %s: %s\n", directDrawLibraryText.c_str(),
-                     platform::lastLoadError());
+        reportError(Subsystem::Capture, "screen grabber: cannot load %s: %s", directDrawLibraryText.c_str(),
+                    platform::lastLoadError());
         return false;
     }
     auto create = reinterpret_cast<DirectDrawCreateFn>(

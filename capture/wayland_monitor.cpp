@@ -2,11 +2,11 @@
 
 #include "platform/ddraw/ddraw.h"
 #include "platform/kernel/module_loader.h"
+#include "shared/error_report.h"
 #include "shared/recording_state.h"
 #include "text/configuration_texts.h"
 
 #include <atomic>
-#include <cstdio>
 
 namespace {
 
@@ -25,14 +25,14 @@ MonitorGrant grantWaylandMonitor(bool withCursor, RECT& monitor)
 {
     platform::HMODULE library = platform::LoadLibraryA(directDrawLibraryText.c_str());
     if (!library) {
-        std::fprintf(stderr, "screen: cannot load %s: %s\n", directDrawLibraryText.c_str(),
-                     platform::lastLoadError());
+        reportError(Subsystem::Capture, "screen: cannot load %s: %s", directDrawLibraryText.c_str(),
+                    platform::lastLoadError());
         return MonitorGrant::NoScreenModule;
     }
     auto begin =
         reinterpret_cast<ddraw::ScreenCastBeginFn>(platform::GetProcAddress(library, "ScreenCastBegin"));
     if (!begin) {
-        std::fprintf(stderr, "screen: the screen module cannot record a Wayland desktop\n");
+        reportError(Subsystem::Capture, "screen: the screen module cannot record a Wayland desktop");
         return MonitorGrant::NoScreenModule;
     }
     const HRESULT result = begin(withCursor ? TRUE : FALSE, &monitor, stopGiven);

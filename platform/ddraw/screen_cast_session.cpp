@@ -2,10 +2,10 @@
 
 #include "platform/ddraw/screen_part.h"
 #include "platform/ddraw/stream_cursor_overlay.h"
+#include "platform/kernel/error_report.h"
 #include "platform/screencast/cursor_mode.h"
 
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <thread>
 
@@ -50,7 +50,7 @@ HRESULT ScreenCastSession::begin(bool withCursor, RECT& monitor, ScreenCastStopp
         portal_.close();
         return SCREENCAST_STOPPED;
     case screencast::Grant::Failed:
-        std::fprintf(stderr, "screen: the screen-cast portal failed: %s\n", error.c_str());
+        platform::reportError(platform::Service::Screen, "the screen-cast portal failed: %s", error.c_str());
         portal_.close();
         return DDERR_GENERIC;
     case screencast::Grant::Granted:
@@ -58,7 +58,7 @@ HRESULT ScreenCastSession::begin(bool withCursor, RECT& monitor, ScreenCastStopp
     }
     drawCursor_ = withCursor && stream.cursorMode == screencast::kCursorMetadata;
     if (!frames_.start(stream.pipewireFd, stream.node, kMaxPicturesPerSecond, drawCursor_, error)) {
-        std::fprintf(stderr, "screen: %s\n", error.c_str());
+        platform::reportError(platform::Service::Screen, "%s", error.c_str());
         end();
         return DDERR_GENERIC;
     }
@@ -66,7 +66,7 @@ HRESULT ScreenCastSession::begin(bool withCursor, RECT& monitor, ScreenCastStopp
         end();
         if (stopped())
             return SCREENCAST_STOPPED;
-        std::fprintf(stderr, "screen: the compositor sent no picture of the monitor\n");
+        platform::reportError(platform::Service::Screen, "the compositor sent no picture of the monitor");
         return DDERR_GENERIC;
     }
     active_ = true;

@@ -1,13 +1,12 @@
 #include "platform/framework/control_messages.h"
 
+#include "platform/kernel/error_report.h"
 #include "platform/framework/text_buffers.h"
 #include "platform/framework/window_messages.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
-
-#include <cstdio>
 
 namespace platform {
 
@@ -94,7 +93,7 @@ LRESULT sendControlMessage(QWidget* control, UINT message, WPARAM wParam, LPARAM
             return comboMessage(combo, message, wParam, lParam);
         break;
     }
-    std::fprintf(stderr, "control message 0x%04X not taken by this control\n", message);
+    reportError(Service::Framework, "control message 0x%04X not taken by this control", message);
     return 0;
 }
 

@@ -1,9 +1,10 @@
 // The end of the program when its display server goes away. Xlib's own end
 // calls exit() on whichever thread first meets the broken connection, and
 // a worker thread that ends the process runs the static destructors under
-// the user-interface thread, which then crashes. Here exit() runs on the
-// user-interface thread only, once, so that the exit handlers (such as the
-// AVI library's completion of open files) run in order.
+// the user-interface thread, which then crashes. Here the process ends as
+// platform/framework/process_end.h ends it with its exit handlers: exit()
+// runs on the user-interface thread only, so that the exit handlers (such as
+// the AVI library's completion of open files) run in order.
 #pragma once
 
 namespace platform {

@@ -26,9 +26,12 @@ struct Call {
     bool* done = nullptr;
 };
 
+// Never destroyed: when the process ends through exit() on the
+// user-interface thread, workers still post to it while the static
+// destructors run.
 std::mutex callsMutex;
-std::condition_variable callDone;
-std::deque<Call> calls;
+std::condition_variable& callDone = *new std::condition_variable;
+std::deque<Call>& calls = *new std::deque<Call>;
 
 void runPendingCalls()
 {

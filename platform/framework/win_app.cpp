@@ -5,6 +5,7 @@
 #include "platform/framework/win_app.h"
 
 #include "platform/framework/display_lost.h"
+#include "platform/kernel/error_report.h"
 #include "platform/framework/qt_x11.h"
 #include "platform/framework/ui_thread.h"
 #include "platform/framework/window_command_filter.h"
@@ -15,7 +16,6 @@
 
 #include <X11/Xlib.h>
 
-#include <cstdio>
 #include <string>
 
 namespace platform {
@@ -93,7 +93,7 @@ int AfxWinMain(int argc, char** argv)
     Application application(argc, argv);
     CWinApp* app = AfxGetApp();
     if (!app) {
-        std::fprintf(stderr, "%s: the program has no application object\n", AfxGetAppName());
+        reportError(Service::Framework, "the program has no application object");
         return 1;
     }
     return app->InitInstance() ? application.exec() : 0;

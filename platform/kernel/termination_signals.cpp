@@ -55,11 +55,4 @@ bool onTerminationSignal(std::function<void(int)> handler)
     return true;
 }
 
-void endBySignal(int signalNumber)
-{
-    signal(signalNumber, SIG_DFL);
-    raise(signalNumber);
-    _exit(128 + signalNumber);
-}
-
 } // namespace platform

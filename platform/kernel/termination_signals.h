@@ -1,6 +1,7 @@
 // SIGINT, SIGTERM and SIGHUP turned into a call on the user-interface
 // thread, where the program may finish its work before it ends. The signal
-// handler itself only writes the signal's number into a pipe.
+// handler itself only writes the signal's number into a pipe. The process
+// then ends through endBySignal (platform/framework/process_end.h).
 #pragma once
 
 #include <functional>
@@ -13,9 +14,5 @@ namespace platform {
 // signals keep their default action) when the pipe cannot be made or there
 // is no application.
 bool onTerminationSignal(std::function<void(int)> handler);
-
-// Ends the process as the signal's default action does (the parent sees
-// that the signal ended it), once the program has finished its work.
-[[noreturn]] void endBySignal(int signalNumber);
 
 } // namespace platform

@@ -1,11 +1,11 @@
 #include "platform/portal/app_registry.h"
 
+#include "platform/kernel/error_report.h"
 #include "platform/portal/portal_request.h"
 
 #include <gio/gio.h>
 
 #include <atomic>
-#include <cstdio>
 #include <mutex>
 #include <string>
 
@@ -43,7 +43,7 @@ void tellRefusal(GError* error)
     }
     const std::string what = std::string("desktop portal: the app id ") + kAppId +
                              " was not registered (is " + kAppId + ".desktop installed?)";
-    std::fprintf(stderr, "%s\n", errorText(what.c_str(), error).c_str());
+    platform::reportError(platform::Service::Portal, "%s", errorText(what.c_str(), error).c_str());
 }
 
 } // namespace

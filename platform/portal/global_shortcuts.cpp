@@ -1,5 +1,6 @@
 #include "platform/portal/global_shortcuts.h"
 
+#include "platform/kernel/error_report.h"
 #include "platform/portal/app_registry.h"
 #include "platform/portal/portal_request.h"
 #include "platform/portal/shortcut_table.h"
@@ -7,7 +8,6 @@
 #include <gio/gio.h>
 
 #include <atomic>
-#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -86,7 +86,8 @@ public:
         GError* busError = nullptr;
         GDBusConnection* bus = ownConnection(&busError);
         if (!bus) {
-            std::fprintf(stderr, "%s\n", errorText("global shortcuts: no D-Bus session bus", busError).c_str());
+            platform::reportError(platform::Service::Portal, "%s",
+                                  errorText("global shortcuts: no D-Bus session bus", busError).c_str());
             return nullptr;
         }
         auto* service = new ShortcutService(bus);
@@ -179,7 +180,7 @@ private:
             return;
         if (!createSession(bus_, requests_, kGlobalShortcuts, session_, error) ||
             bind(shortcuts, error) == BindOutcome::Refused)
-            std::fprintf(stderr, "global shortcuts: %s\n", error.c_str());
+            platform::reportError(platform::Service::Portal, "global shortcuts: %s", error.c_str());
     }
 
     BindOutcome bind(const std::vector<Shortcut>& shortcuts, std::string& error)

@@ -1,5 +1,7 @@
 #include "platform/screencast/pipewire_frames.h"
 
+#include "platform/kernel/error_report.h"
+
 #include <pipewire/pipewire.h>
 #include <spa/buffer/meta.h>
 #include <spa/param/video/format-utils.h>
@@ -8,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace screencast {
@@ -275,7 +276,7 @@ void PipeWireFrames::onNodeRemoved(std::uint32_t node)
 void PipeWireFrames::onEnded()
 {
     if (!ended_.exchange(true, std::memory_order_acq_rel))
-        std::fprintf(stderr, "screen: the PipeWire stream of the monitor ended\n");
+        platform::reportError(platform::Service::Screen, "the PipeWire stream of the monitor ended");
 }
 
 void PipeWireFrames::takeCursor(const spa_buffer& buffer)

@@ -1,10 +1,9 @@
 #include "platform/screencast/session_closed_watch.h"
 
+#include "platform/kernel/error_report.h"
 #include "platform/portal/portal_request.h"
 
 #include <gio/gio.h>
-
-#include <cstdio>
 
 namespace screencast {
 
@@ -28,7 +27,7 @@ void SessionClosedWatch::onClosed(GDBusConnection*, const char*, const char*, co
 {
     auto* self = static_cast<SessionClosedWatch*>(watch);
     if (!self->closed_.exchange(true, std::memory_order_acq_rel))
-        std::fprintf(stderr, "screen: the portal closed the screen-cast session\n");
+        platform::reportError(platform::Service::Screen, "the portal closed the screen-cast session");
 }
 
 void SessionClosedWatch::start(GDBusConnection* bus, const std::string& session)

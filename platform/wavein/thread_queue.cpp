@@ -19,8 +19,11 @@ struct ThreadQueue {
     int count = 0;
 };
 
+// Never destroyed: when the process ends through exit() (its display gone)
+// the static destructors run on the user-interface thread while the audio
+// thread removes its queue as it ends and the device thread posts to it.
 std::mutex queuesMutex;
-std::unordered_map<DWORD, ThreadQueue*> queues;
+std::unordered_map<DWORD, ThreadQueue*>& queues = *new std::unordered_map<DWORD, ThreadQueue*>;
 
 // Owns the calling thread's queue and removes it when the thread ends.
 struct QueueOwner {

@@ -1,6 +1,7 @@
 #include "platform/x11/error_trap.h"
 
-#include <cstdio>
+#include "platform/kernel/error_report.h"
+
 #include <mutex>
 
 namespace x11 {
@@ -27,8 +28,8 @@ int trapHandler(Display* display, XErrorEvent* event)
         return previousHandler(display, event);
     char text[160];
     XGetErrorText(display, event->error_code, text, sizeof text);
-    std::fprintf(stderr, "X error ignored: %s (request %d.%d)\n", text, event->request_code,
-                 event->minor_code);
+    platform::reportError(platform::Service::X11, "X error ignored: %s (request %d.%d)", text, event->request_code,
+                          event->minor_code);
     return 0;
 }
 

@@ -28,7 +28,7 @@ TEST(SetupFailure, ADisplayTheCodecCannotTakeLeavesNoFileAndExitCode1)
     screen.key("Return");
     EXPECT_EQ(trelvik.waitForExit(), 1);
     EXPECT_TRUE(aviFiles(folder).empty());
-    EXPECT_NE(trelvik.output().find("trelvik: 录制区域为空或屏幕色深不受支持，录像无法进行。\n"), std::string::npos)
+    EXPECT_NE(trelvik.output().find("[Capture] 录制区域为空或屏幕色深不受支持，录像无法进行。\n"), std::string::npos)
         << trelvik.output();
 }
 

@@ -1,21 +1,33 @@
 // The framework's parts that need no display: clock, worker threads, dialog
-// units and the copying of texts into callers' buffers.
+// units, the copying of texts into callers' buffers, the error lines and
+// the ends of the process.
 
 #include "platform/kernel/clock.h"
 #include "platform/framework/dialog_units.h"
+#include "platform/kernel/error_report.h"
+#include "platform/framework/process_end.h"
 #include "platform/framework/text_buffers.h"
+#include "platform/framework/ui_thread.h"
 #include "platform/kernel/worker_thread.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace platform;
 
@@ -177,6 +189,74 @@ TEST(TextBuffers, CopiesWholeCharactersAndTerminates)
         EXPECT_EQ(buffer[c.size], 'x') << "wrote past size " << c.size;
     }
     EXPECT_EQ(copyToBuffer(text, nullptr, 10), 0);
+}
+
+// Threads that report at the same moment, with lines short and longer than
+// any fixed buffer: each line arrives whole, under its part's name.
+TEST(ErrorReport, LinesOfThreadsReportingAtOnceStayWhole)
+{
+    char path[] = "/tmp/error_report_XXXXXX";
+    const int file = mkstemp(path);
+    ASSERT_GE(file, 0);
+    const int savedError = dup(STDERR_FILENO);
+    ASSERT_GE(fcntl(file, F_SETFL, O_APPEND), 0);
+    dup2(file, STDERR_FILENO);
+    const std::string longText(3000, 'x');
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int n = 0; n < 100; ++n)
+                reportError(t % 2 ? Service::X11 : Service::Screen, "thread %d line %d %s", t, n,
+                            n % 10 == 0 ? longText.c_str() : "short");
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    dup2(savedError, STDERR_FILENO);
+    close(savedError);
+    close(file);
+
+    std::ifstream in(path);
+    std::map<int, int> linesOf;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string name, threadWord, lineWord, text;
+        int t = -1, n = -1;
+        words >> name >> threadWord >> t >> lineWord >> n >> text;
+        ASSERT_EQ(name, t % 2 ? "[X11]" : "[Screen]") << line.substr(0, 80);
+        EXPECT_EQ(text, n % 10 == 0 ? longText : "short") << line.substr(0, 80);
+        EXPECT_EQ(n, linesOf[t]++) << "a line of thread " << t << " lost or out of order";
+    }
+    std::remove(path);
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(linesOf[t], 100) << "thread " << t;
+}
+
+// Ends the process as `how` says, from the user-interface thread or from a
+// worker while that thread handles its events. An exit handler ends the
+// process in its turn with a code that tells on which thread it ran: 10 on
+// the user-interface thread, 11 on another.
+[[noreturn]] void endWith(ExitHandlers how, bool fromWorker)
+{
+    int argc = 1;
+    char name[] = "framework_logic_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    std::atexit([] { _exit(onUiThread() ? 10 : 11); });
+    if (!fromWorker)
+        endProcess(4, how);
+    std::thread([how] { endProcess(4, how); }).detach();
+    pumpEventsUntil([] { return false; }, 50);
+    std::_Exit(3);
+}
+
+TEST(ProcessEnd, ExitHandlersRunOnTheUserInterfaceThreadOrNotAtAll)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(endWith(ExitHandlers::Run, true), ::testing::ExitedWithCode(10), "");
+    EXPECT_EXIT(endWith(ExitHandlers::Run, false), ::testing::ExitedWithCode(10), "");
+    EXPECT_EXIT(endWith(ExitHandlers::Skip, true), ::testing::ExitedWithCode(4), "");
 }
 
 } // namespace

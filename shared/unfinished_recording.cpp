@@ -1,4 +1,4 @@
-#include "capture/unfinished_recording.h"
+#include "shared/unfinished_recording.h"
 
 #include <atomic>
 

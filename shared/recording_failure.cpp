@@ -1,15 +1,13 @@
-#include "capture/recording_failure.h"
+#include "shared/recording_failure.h"
 
-#include "capture/unfinished_recording.h"
-#include "shared/recording_state.h"
 #include "platform/avifile/avifile.h"
 #include "platform/framework/message_box.h"
-#include "platform/kernel/process_end.h"
+#include "platform/framework/process_end.h"
 #include "platform/framework/window_messages.h"
+#include "shared/recording_state.h"
+#include "shared/unfinished_recording.h"
 
-#include <cstdio>
-
-void failRecording(const std::string& text)
+void failRecording(Subsystem subsystem, const std::string& text)
 {
     // No empty file is left behind.
     if (recordingState.aviFile)
@@ -18,8 +16,7 @@ void failRecording(const std::string& text)
     settleUnfinishedRecording();
     // Also on standard error: where the display cannot be painted on (too
     // few colours, too little memory) the box may show nothing legible.
-    std::fprintf(stderr, "trelvik: %s\n", text.c_str());
+    reportError(subsystem, "%s", text.c_str());
     platform::AfxMessageBox(text.c_str(), MB_OK, 0);
-    // Called on worker threads while the user-interface thread runs on.
-    platform::endProcess(1);
+    platform::endProcess(1, platform::ExitHandlers::Skip);
 }
