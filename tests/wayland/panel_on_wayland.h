@@ -6,6 +6,7 @@
 #include "platform/x11/window_identity.h"
 #include "platform/x11/window_lookup.h"
 #include "tests/e2e/e2e_driver.h"
+#include "tests/support/x11_fixture.h"
 
 #include <chrono>
 #include <functional>
@@ -106,12 +107,8 @@ inline bool panelOnTopAt(e2e::Screen& screen, HWND panel, int id)
     return false;
 }
 
-inline bool viewable(Display* display, HWND window)
-{
-    x11::ErrorTrap trap(display);
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
-}
+// Mapped, and all its ancestors are.
+using testx11::viewable;
 
 // A message box of the program, captioned with its name, that shows.
 inline HWND messageBox(e2e::Screen& screen)
