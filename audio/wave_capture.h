@@ -22,15 +22,50 @@
 // that the file on disk holds as much sound as picture to within a block.
 #pragma once
 
+#include "audio/sound_stretcher.h"
 #include "platform/framework/win_types.h"
 
-// Sets up the encoder, starts the audio thread, whose audio stream exists in
-// the recording's file when this returns, and starts the sound input.
-// recordingState.audioHandshake is 1 on return. When no sound input can be
-// used, a message box tells so and the program ends with exit code 0.
-void startAudioCapture();
+#include <atomic>
 
-// The audio thread. It ends when recordingState.audioHandshake goes to 0:
-// it encodes the sound up to the picture's end, finishes the stream, closes
-// the input, releases the stream and writes 1.
+// One recording's sound capture, beside what is process-wide (the input's
+// format, its twenty buffers and their headers, its handle, the MP3
+// encoder). A new one for every recording, so nothing in it is set back:
+// the recording thread makes it and keeps it until the audio thread has
+// written 1 to recordingState.audioHandshake. It is large (the stretcher's
+// buffers, a block of silence), so it is made on the heap, and nothing in it
+// is allocated afterwards.
+struct SoundCapture {
+    static constexpr int kBlockCount = 20;
+    static constexpr DWORD kBlockBytes = 176400;  // one second of 16-bit stereo at 44100 Hz
+
+    // Shared by the recording thread, which starts the input, and the audio
+    // thread: written with release, read with acquire.
+    // The audio thread's id, once its message queue exists.
+    std::atomic<DWORD> audioThreadId{0};
+    // Set once the input records, from when the audio thread may ask it how
+    // it goes.
+    std::atomic<bool> inputStarted{false};
+
+    // The audio thread's alone once the input records.
+    // The block the input hands back next: blocks come back in the order
+    // they were queued, and each is queued again as soon as it is taken.
+    int nextBlock = 0;
+    // Bytes at the start of each block that are already encoded: those of
+    // the buffer being filled are taken while the input records on into it.
+    DWORD encodedBytes[kBlockCount] = {};
+    SoundStretcher stretcher;
+    // Read by the encoder when the picture spans time without recorded sound.
+    char silentBlock[kBlockBytes] = {};
+};
+
+// Sets up the encoder, starts the audio thread on sound, whose audio stream
+// exists in the recording's file when this returns, and starts the sound
+// input. recordingState.audioHandshake is 1 on return. When no sound input
+// can be used, a message box tells so and the program ends with exit code 0.
+void startAudioCapture(SoundCapture& sound);
+
+// The audio thread; its parameter is the recording's SoundCapture. It ends
+// when recordingState.audioHandshake goes to 0: it encodes the sound up to
+// the picture's end, finishes the stream, closes the input, releases the
+// stream and writes 1.
 UINT audioThread(LPVOID parameter);

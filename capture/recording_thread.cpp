@@ -32,6 +32,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -289,8 +290,11 @@ UINT recordingThread(LPVOID)
     resetShareEnded();
     const bool withSound = recordingState.recordAudio != 0;
     recordVideoReturned.store(false, std::memory_order_release);
+    // Kept until the audio thread is done with it, after waitForSound.
+    std::unique_ptr<SoundCapture> sound;
     if (withSound) {
-        startAudioCapture();
+        sound = std::make_unique<SoundCapture>();
+        startAudioCapture(*sound);
         soundRunning.store(true, std::memory_order_release);
     }
     recordVideo();

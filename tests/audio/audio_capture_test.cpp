@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,8 @@ void record(const std::string& path, DWORD milliseconds)
     ASSERT_EQ(avifile::AVIFileOpenA(&recordingState.aviFile, path.c_str(),
                                     avifile::OF_WRITE | avifile::OF_CREATE, nullptr),
               avifile::AVIERR_OK);
-    startAudioCapture();
+    auto sound = std::make_unique<SoundCapture>();
+    startAudioCapture(*sound);
     ASSERT_EQ(recordingState.audioHandshake.load(), 1);
     const DWORD start = platform::timeGetTime();
     setPictureStart(start);
