@@ -7,9 +7,8 @@
 #include "platform/framework/win_types.h"
 #include "platform/vfw/driver_protocol.h"
 
-// The codec's state block of this recording and its size.
+// The codec's state block of this recording.
 extern BYTE* codecState;
-extern LONG codecStateSize;
 
 // Runs on the recording thread once recordingState.aviFile is open; returns
 // when the capture loop has ended and the video streams are released. A
