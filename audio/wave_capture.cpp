@@ -169,7 +169,7 @@ void startTimeline(SoundTimeline& timeline, std::int64_t originNs, std::int64_t 
     timeline.originNs = originNs;
     timeline.arrivalLagNs = arrivalNs - originNs;
     timeline.control.start(arrivalNs, timeline.clock);
-    std::int64_t start = pictureStartNs.load(std::memory_order_acquire);
+    std::int64_t start = timeline.sound.picture.startNs.load(std::memory_order_acquire);
     timeline.span = start == kNotGiven
                         ? SoundSpan(0)
                         : SoundSpan(framesInSpan(start - originNs, kRate) + mp3SoundDelay());
@@ -192,7 +192,7 @@ void startTimelineIfNone(SoundTimeline& timeline)
 {
     if (timeline.span)
         return;
-    const std::int64_t pictureStart = pictureStartNs.load(std::memory_order_acquire);
+    const std::int64_t pictureStart = timeline.sound.picture.startNs.load(std::memory_order_acquire);
     if (timeline.clock.known())
         startTimelineAtInput(timeline);
     else if (pictureStart != kNotGiven)
@@ -279,7 +279,7 @@ void takeInRecordedSound(SoundTimeline& timeline, std::int64_t endNs)
 // here on silence follows as the picture's clock goes.
 void leaveLostInput(SoundTimeline& timeline)
 {
-    takeInRecordedSound(timeline, pictureEndNs.load(std::memory_order_acquire));
+    takeInRecordedSound(timeline, timeline.sound.picture.endNs.load(std::memory_order_acquire));
     timeline.inputGone = true;
 }
 
@@ -289,7 +289,7 @@ void leaveLostInput(SoundTimeline& timeline)
 void writeSilenceDue(SoundTimeline& timeline)
 {
     startTimelineIfNone(timeline);
-    notePictureEnd(timeline, pictureEndNs.load(std::memory_order_acquire));
+    notePictureEnd(timeline, timeline.sound.picture.endNs.load(std::memory_order_acquire));
     if (!timeline.span)
         return;
     const std::int64_t now = framesInSpan(monotonicNanoseconds() - timeline.originNs, kRate);
@@ -302,7 +302,7 @@ void writeSilenceDue(SoundTimeline& timeline)
 // yet read included, then the stream is finished and the input closed.
 void finishCapture(SoundTimeline& timeline)
 {
-    std::int64_t endNs = pictureEndNs.load(std::memory_order_acquire);
+    std::int64_t endNs = timeline.sound.picture.endNs.load(std::memory_order_acquire);
     if (endNs == kNotGiven)
         endNs = monotonicNanoseconds();
     // A lost input brings no more sound to wait for.
@@ -326,8 +326,6 @@ void startAudioCapture(SoundCapture& sound)
     if (waveInGetNumDevs() < 1)
         failAudioStart("Not Find WaveIn");
     waveFormat = WAVEFORMATEX{WAVE_FORMAT_PCM, 2, kRate, kBlockBytes, kFrameBytes, 16, 0};
-    pictureStartNs.store(kNotGiven, std::memory_order_relaxed);
-    pictureEndNs.store(kNotGiven, std::memory_order_relaxed);
     // The audio thread watches the handshake from its first pass on.
     recordingState.audioHandshake.store(1, std::memory_order_release);
 
@@ -364,12 +362,12 @@ UINT audioThread(LPVOID parameter)
             observeInput(sound, timeline.clock);
         // The buffers wait in the queue until it is known where the picture
         // starts.
-        bool pictureKnown = pictureStartNs.load(std::memory_order_acquire) != kNotGiven ||
+        bool pictureKnown = sound.picture.startNs.load(std::memory_order_acquire) != kNotGiven ||
                             monotonicNanoseconds() - began > kPictureWaitNs;
         if (pictureKnown && !timeline.inputGone) {
             if (!timeline.span && timeline.clock.known())
                 startTimelineAtInput(timeline);
-            notePictureEnd(timeline, pictureEndNs.load(std::memory_order_acquire));
+            notePictureEnd(timeline, sound.picture.endNs.load(std::memory_order_acquire));
         }
         if (pictureKnown && PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
             if (msg.message == MM_WIM_DATA) {

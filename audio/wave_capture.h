@@ -24,6 +24,7 @@
 
 #include "audio/sound_stretcher.h"
 #include "platform/framework/win_types.h"
+#include "shared/picture_times.h"
 
 #include <atomic>
 
@@ -37,6 +38,14 @@
 struct SoundCapture {
     static constexpr int kBlockCount = 20;
     static constexpr DWORD kBlockBytes = 176400;  // one second of 16-bit stereo at 44100 Hz
+
+    explicit SoundCapture(const PictureTimes& picture) : picture(picture) {}
+    SoundCapture(const SoundCapture&) = delete;
+    SoundCapture& operator=(const SoundCapture&) = delete;
+
+    // The recording's picture times, which the sound is cut to; read by the
+    // audio thread.
+    const PictureTimes& picture;
 
     // Shared by the recording thread, which starts the input, and the audio
     // thread: written with release, read with acquire.

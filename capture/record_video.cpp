@@ -164,7 +164,7 @@ LRESULT codecDriverEntry(DWORD_PTR driverId, vfw::HDRVR driver, unsigned int mes
     return proc(driverId, driver, message, param1, param2);
 }
 
-void recordVideo()
+void recordVideo(Recording& recording)
 {
     const int bitsPerPixel = setUpFrames();
     ddraw::DDPIXELFORMAT pixels{};
@@ -185,7 +185,7 @@ void recordVideo()
     grabFrame(0);
     grabFrame(1);
     tellPanelPicturesBegin();
-    runCaptureLoop();
+    runCaptureLoop(recording);
 
     AVIStreamRelease(videoStream);
     AVIStreamRelease(plainVideoStream);

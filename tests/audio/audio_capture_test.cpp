@@ -44,13 +44,14 @@ void record(const std::string& path, DWORD milliseconds)
     ASSERT_EQ(avifile::AVIFileOpenA(&recordingState.aviFile, path.c_str(),
                                     avifile::OF_WRITE | avifile::OF_CREATE, nullptr),
               avifile::AVIERR_OK);
-    auto sound = std::make_unique<SoundCapture>();
+    PictureTimes picture;
+    auto sound = std::make_unique<SoundCapture>(picture);
     startAudioCapture(*sound);
     ASSERT_EQ(recordingState.audioHandshake.load(), 1);
     const DWORD start = platform::timeGetTime();
-    setPictureStart(start);
+    picture.setStart(start);
     platform::Sleep(milliseconds);
-    setPictureEnd(start + milliseconds);
+    picture.setEnd(start + milliseconds);
     recordingState.audioHandshake.store(0, std::memory_order_release);
     while (recordingState.audioHandshake.load(std::memory_order_acquire) == 0)
         platform::Sleep(100);
