@@ -25,7 +25,6 @@ unsigned char* mp3Buffer = nullptr;
 int mp3ByteCount = 0;
 avifile::PAVISTREAM audioStream = nullptr;
 DWORD audioPosition = 0;
-int soundDelay = 0;
 
 // The common write step: the encoder's last result into the stream.
 void writeMp3Bytes()
@@ -41,7 +40,6 @@ void writeMp3Bytes()
 void openMp3Encoder()
 {
     mp3Buffer = new unsigned char[kMp3BufferSize]();
-    soundDelay = 0;
     mp3Encoder = lame_init();
     if (!mp3Encoder) {
         reportError(Subsystem::Sound, "the MP3 encoder could not be set up; the recording has no sound");
@@ -54,12 +52,11 @@ void openMp3Encoder()
     // be a frame of silence that puts all the sound 26 ms late.
     lame_set_bWriteVbrTag(mp3Encoder, 0);
     lame_init_params(mp3Encoder);
-    soundDelay = lame_get_encoder_delay(mp3Encoder) + kDecoderDelay;
 }
 
 int mp3SoundDelay()
 {
-    return soundDelay;
+    return mp3Encoder ? lame_get_encoder_delay(mp3Encoder) + kDecoderDelay : 0;
 }
 
 void createAudioStream()

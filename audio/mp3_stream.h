@@ -13,7 +13,7 @@ void openMp3Encoder();
 // The frames by which the decoded sound lags the sound handed to the
 // encoder: the encoder's delay and the decoder's. Sound that is to be heard
 // at a moment is handed over that many frames ahead of it. 0 without an
-// encoder.
+// encoder, or once it is closed.
 int mp3SoundDelay();
 
 // Creates the audio stream in the recording's file with its header and the

@@ -2,19 +2,6 @@
 
 #include "shared/error_report.h"
 
-namespace {
-
-constexpr int kChannels = 2;
-// Room for a piece stretched by the most the rate control allows, and the
-// frames the converter held back.
-constexpr long kMostOut = SoundStretcher::kMostFrames + SoundStretcher::kMostFrames / 20 + 4096;
-
-float inputSamples[SoundStretcher::kMostFrames * kChannels];
-float outputSamples[kMostOut * kChannels];
-short outputPcm[kMostOut * kChannels];
-
-} // namespace
-
 bool SoundStretcher::open()
 {
     close();
@@ -32,17 +19,17 @@ void SoundStretcher::close()
     state_ = nullptr;
 }
 
-// Feeds the converter `frames` frames from inputSamples; what it gives goes
-// into outputSamples after the `produced` frames already there.
+// Feeds the converter `frames` frames from inputSamples_; what it gives goes
+// into outputSamples_ after the `produced` frames already there.
 long SoundStretcher::run(long frames, double stretch, bool last, long produced)
 {
     SRC_DATA data{};
-    data.data_in = inputSamples;
+    data.data_in = inputSamples_;
     data.input_frames = frames;
     data.src_ratio = stretch;
     data.end_of_input = last ? 1 : 0;
     while (true) {
-        data.data_out = outputSamples + produced * kChannels;
+        data.data_out = outputSamples_ + produced * kChannels;
         data.output_frames = kMostOut - produced;
         if (src_process(state_, &data) != 0)
             return produced;
@@ -61,16 +48,16 @@ SoundStretcher::Output SoundStretcher::convert(const char* pcm, long frames, dou
 {
     if (frames > kMostFrames)
         frames = kMostFrames;
-    src_short_to_float_array(reinterpret_cast<const short*>(pcm), inputSamples,
+    src_short_to_float_array(reinterpret_cast<const short*>(pcm), inputSamples_,
                              static_cast<int>(frames * kChannels));
     const long produced = run(frames, stretch, false, 0);
-    src_float_to_short_array(outputSamples, outputPcm, static_cast<int>(produced * kChannels));
-    return {reinterpret_cast<const char*>(outputPcm), produced};
+    src_float_to_short_array(outputSamples_, outputPcm_, static_cast<int>(produced * kChannels));
+    return {reinterpret_cast<const char*>(outputPcm_), produced};
 }
 
 SoundStretcher::Output SoundStretcher::finish(double stretch)
 {
     const long produced = run(0, stretch, true, 0);
-    src_float_to_short_array(outputSamples, outputPcm, static_cast<int>(produced * kChannels));
-    return {reinterpret_cast<const char*>(outputPcm), produced};
+    src_float_to_short_array(outputSamples_, outputPcm_, static_cast<int>(produced * kChannels));
+    return {reinterpret_cast<const char*>(outputPcm_), produced};
 }

@@ -1,7 +1,8 @@
 // Stretches 16-bit stereo sound by a ratio near 1 with libsamplerate's
 // band-limited (sinc) converter, one piece after the other: the ratio may
 // change from piece to piece and the converter glides between them. Its
-// buffers are set aside once; converting allocates nothing.
+// buffers are part of the object (about 1 MB), made with it once per
+// recording; converting allocates nothing.
 #pragma once
 
 #include <samplerate.h>
@@ -15,6 +16,10 @@ public:
 
     // The longest piece convert() takes, in frames: a wave-in buffer.
     static constexpr long kMostFrames = 44100;
+    static constexpr int kChannels = 2;
+    // Room for a piece stretched by the most the rate control allows, and the
+    // frames the converter held back.
+    static constexpr long kMostOut = kMostFrames + kMostFrames / 20 + 4096;
 
     // Sets up a converter for a new stream; false (with a message printed)
     // when the library cannot.
@@ -39,4 +44,7 @@ private:
     long run(long frames, double stretch, bool last, long produced);
 
     SRC_STATE* state_ = nullptr;
+    float inputSamples_[kMostFrames * kChannels];
+    float outputSamples_[kMostOut * kChannels];
+    short outputPcm_[kMostOut * kChannels];
 };

@@ -23,8 +23,8 @@ using namespace wavein;
 
 namespace {
 
-constexpr int kBlockCount = 20;
-constexpr DWORD kBlockBytes = 176400;  // one second of 16-bit stereo at 44100 Hz
+constexpr int kBlockCount = SoundCapture::kBlockCount;
+constexpr DWORD kBlockBytes = SoundCapture::kBlockBytes;
 constexpr DWORD kFrameBytes = 4;
 constexpr long kBlockFrames = kBlockBytes / kFrameBytes;
 constexpr unsigned kRate = 44100;
@@ -40,31 +40,19 @@ constexpr std::int64_t kSoundWaitNs = 1'000'000'000;
 constexpr std::int64_t kPictureWaitNs = 10'000'000'000;
 constexpr std::int64_t kNotGiven = kPictureTimeNotGiven;
 
+// The sound input's format, its twenty one-second buffers with their
+// headers, and its handle: process-wide, reused by every recording.
 WAVEFORMATEX waveFormat;
 char pcmBuffers[kBlockCount][kBlockBytes];
 WAVEHDR waveHeaders[kBlockCount];
 HWAVEIN waveIn = nullptr;
-// Read by the encoder when the picture spans time without recorded sound.
-char silentBlock[kBlockBytes];
-SoundStretcher stretcher;
-// Bytes at the start of each block that are already encoded: those of the
-// buffer being filled are taken while the input records on into it.
-DWORD encodedBytes[kBlockCount];
-// The block the input hands back next: blocks come back in the order they
-// were queued, and each is queued again as soon as it is taken.
-int nextBlock = 0;
-
-std::atomic<DWORD> audioThreadId{0};
-// Set once the input records, from when the audio thread may ask it how it
-// goes.
-std::atomic<bool> inputStarted{false};
 
 std::int64_t nanosecondsOf(std::chrono::steady_clock::time_point time)
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
 }
 
-void fillHeader(int k)
+void fillHeader(SoundCapture& sound, int k)
 {
     WAVEHDR& header = waveHeaders[k];
     header.lpData = pcmBuffers[k];
@@ -72,21 +60,21 @@ void fillHeader(int k)
     header.dwBytesRecorded = 0;
     header.dwUser = static_cast<DWORD_PTR>(k);
     header.dwFlags = 0;
-    encodedBytes[k] = 0;
+    sound.encodedBytes[k] = 0;
 }
 
-void queueBlock(int k)
+void queueBlock(SoundCapture& sound, int k)
 {
-    fillHeader(k);
+    fillHeader(sound, k);
     waveInPrepareHeader(waveIn, &waveHeaders[k], sizeof(WAVEHDR));
     waveInAddBuffer(waveIn, &waveHeaders[k], sizeof(WAVEHDR));
 }
 
-void writeSilence(std::int64_t frames)
+void writeSilence(const SoundCapture& sound, std::int64_t frames)
 {
     while (frames > 0) {
         std::int64_t part = std::min<std::int64_t>(frames, kBlockFrames);
-        writeAudioBlock(silentBlock, static_cast<DWORD>(part * kFrameBytes));
+        writeAudioBlock(sound.silentBlock, static_cast<DWORD>(part * kFrameBytes));
         frames -= part;
     }
 }
@@ -99,6 +87,9 @@ void writeSilence(std::int64_t frames)
 // the moment the device says the first frame was captured, which allows for
 // the input's latency, as the moments of arrival cannot.
 struct SoundTimeline {
+    explicit SoundTimeline(SoundCapture& sound) : sound(sound) {}
+
+    SoundCapture& sound;
     InputClock clock{kRate};
     RateControl control{kRate};
     std::int64_t originNs = 0;
@@ -114,10 +105,10 @@ struct SoundTimeline {
 
 // The part of `frames` frames of the stream that the picture spans, to the
 // encoder.
-void encodeStream(SoundSpan& span, const char* data, long frames)
+void encodeStream(SoundTimeline& timeline, const char* data, long frames)
 {
-    SoundSpan::Piece piece = span.take(frames);
-    writeSilence(piece.silence);
+    SoundSpan::Piece piece = timeline.span->take(frames);
+    writeSilence(timeline.sound, piece.silence);
     if (piece.keep > 0)
         writeAudioBlock(data + piece.skip * kFrameBytes, static_cast<DWORD>(piece.keep * kFrameBytes));
 }
@@ -128,17 +119,19 @@ void encodeSound(SoundTimeline& timeline, const char* data, long frames)
     if (frames <= 0)
         return;
     timeline.lastStretch = timeline.control.stretchFor(frames, timeline.clock);
+    SoundStretcher& stretcher = timeline.sound.stretcher;
     if (!stretcher.isOpen()) {
-        encodeStream(*timeline.span, data, frames);
+        encodeStream(timeline, data, frames);
         return;
     }
     SoundStretcher::Output out = stretcher.convert(data, frames, timeline.lastStretch);
-    encodeStream(*timeline.span, out.data, out.frames);
+    encodeStream(timeline, out.data, out.frames);
 }
 
 // The part of a block up to `bytes` that is not encoded yet.
 void encodeBlockUpTo(SoundTimeline& timeline, int k, DWORD bytes)
 {
+    DWORD* encodedBytes = timeline.sound.encodedBytes;
     if (bytes <= encodedBytes[k])
         return;
     encodeSound(timeline, pcmBuffers[k] + encodedBytes[k],
@@ -162,7 +155,7 @@ void encodeArrivedSound(SoundTimeline& timeline)
     if (waveInRecordedPart(waveIn, &filling, &bytes) != MMSYSERR_NOERROR || !filling)
         return;
     const int k = static_cast<int>(filling->dwUser);
-    if (k != nextBlock || bytes < encodedBytes[k] + kPieceBytes)
+    if (k != timeline.sound.nextBlock || bytes < timeline.sound.encodedBytes[k] + kPieceBytes)
         return;
     encodeBlockUpTo(timeline, k, bytes);
 }
@@ -177,7 +170,7 @@ void startTimeline(SoundTimeline& timeline, std::int64_t originNs, std::int64_t 
     timeline.originNs = originNs;
     timeline.arrivalLagNs = arrivalNs - originNs;
     timeline.control.start(arrivalNs, timeline.clock);
-    std::int64_t start = pictureStartNs.load(std::memory_order_acquire);
+    std::int64_t start = timeline.sound.picture.startNs.load(std::memory_order_acquire);
     timeline.span = start == kNotGiven
                         ? SoundSpan(0)
                         : SoundSpan(framesInSpan(start - originNs, kRate) + mp3SoundDelay());
@@ -200,7 +193,7 @@ void startTimelineIfNone(SoundTimeline& timeline)
 {
     if (timeline.span)
         return;
-    const std::int64_t pictureStart = pictureStartNs.load(std::memory_order_acquire);
+    const std::int64_t pictureStart = timeline.sound.picture.startNs.load(std::memory_order_acquire);
     if (timeline.clock.known())
         startTimelineAtInput(timeline);
     else if (pictureStart != kNotGiven)
@@ -217,9 +210,9 @@ void notePictureEnd(SoundTimeline& timeline, std::int64_t endNs)
 // Whether the input has stopped working during the recording (the sound
 // server ended, the device was unplugged). The picture goes on, and silence
 // stands for the sound from then on.
-bool inputLost()
+bool inputLost(const SoundCapture& sound)
 {
-    if (!inputStarted.load(std::memory_order_acquire))
+    if (!sound.inputStarted.load(std::memory_order_acquire))
         return false;
     MMTIME time{TIME_SAMPLES, {}};
     return waveInGetPosition(waveIn, &time, sizeof time) == MMSYSERR_NODRIVER;
@@ -234,20 +227,21 @@ DWORD framesRecorded()
 
 // Notes how many frames have arrived by now, once the input records (the
 // recording thread opens it while this thread already runs).
-void observeInput(InputClock& clock)
+void observeInput(const SoundCapture& sound, InputClock& clock)
 {
-    if (!inputStarted.load(std::memory_order_acquire))
+    if (!sound.inputStarted.load(std::memory_order_acquire))
         return;
     clock.observe(framesRecorded(), monotonicNanoseconds());
 }
 
 // Waits, in passes, until the input has put the sound up to endNs into the
 // buffers, or until it seems not to come.
-void awaitSoundUntil(InputClock& clock, std::int64_t endNs, std::int64_t arrivalLagNs)
+void awaitSoundUntil(const SoundCapture& sound, InputClock& clock, std::int64_t endNs,
+                     std::int64_t arrivalLagNs)
 {
     const std::int64_t giveUp = monotonicNanoseconds() + kSoundWaitNs;
     while (monotonicNanoseconds() < giveUp) {
-        observeInput(clock);
+        observeInput(sound, clock);
         if (clock.known() && framesRecorded() >= clock.frameAt(endNs + arrivalLagNs))
             return;
         platform::Sleep(kPassMs);
@@ -264,19 +258,20 @@ void takeInRecordedSound(SoundTimeline& timeline, std::int64_t endNs)
     // Every buffer comes back now, in order, the partly filled one included.
     waveInReset(waveIn);
     notePictureEnd(timeline, endNs);
-    SoundSpan* span = timeline.span ? &*timeline.span : nullptr;
+    const bool spanned = timeline.span.has_value();
+    SoundStretcher& stretcher = timeline.sound.stretcher;
     MSG msg{};
     while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
         if (msg.message != MM_WIM_DATA)
             continue;
         auto* header = reinterpret_cast<WAVEHDR*>(msg.lParam);
-        if (span)
+        if (spanned)
             encodeBlock(timeline, *header);
         waveInUnprepareHeader(waveIn, header, sizeof(WAVEHDR));
     }
-    if (span && stretcher.isOpen()) {
+    if (spanned && stretcher.isOpen()) {
         SoundStretcher::Output rest = stretcher.finish(timeline.lastStretch);
-        encodeStream(*span, rest.data, rest.frames);
+        encodeStream(timeline, rest.data, rest.frames);
     }
     stretcher.close();
 }
@@ -285,7 +280,7 @@ void takeInRecordedSound(SoundTimeline& timeline, std::int64_t endNs)
 // here on silence follows as the picture's clock goes.
 void leaveLostInput(SoundTimeline& timeline)
 {
-    takeInRecordedSound(timeline, pictureEndNs.load(std::memory_order_acquire));
+    takeInRecordedSound(timeline, timeline.sound.picture.endNs.load(std::memory_order_acquire));
     timeline.inputGone = true;
 }
 
@@ -295,12 +290,12 @@ void leaveLostInput(SoundTimeline& timeline)
 void writeSilenceDue(SoundTimeline& timeline)
 {
     startTimelineIfNone(timeline);
-    notePictureEnd(timeline, pictureEndNs.load(std::memory_order_acquire));
+    notePictureEnd(timeline, timeline.sound.picture.endNs.load(std::memory_order_acquire));
     if (!timeline.span)
         return;
     const std::int64_t now = framesInSpan(monotonicNanoseconds() - timeline.originNs, kRate);
     for (std::int64_t due = timeline.span->silenceDue(now, kBlockFrames); due > 0; due -= kBlockFrames)
-        encodeStream(*timeline.span, silentBlock, kBlockFrames);
+        encodeStream(timeline, timeline.sound.silentBlock, kBlockFrames);
 }
 
 // The end of a recording, once the end was requested: the sound up to the
@@ -308,15 +303,15 @@ void writeSilenceDue(SoundTimeline& timeline)
 // yet read included, then the stream is finished and the input closed.
 void finishCapture(SoundTimeline& timeline)
 {
-    std::int64_t endNs = pictureEndNs.load(std::memory_order_acquire);
+    std::int64_t endNs = timeline.sound.picture.endNs.load(std::memory_order_acquire);
     if (endNs == kNotGiven)
         endNs = monotonicNanoseconds();
     // A lost input brings no more sound to wait for.
     if (!timeline.inputGone)
-        awaitSoundUntil(timeline.clock, endNs, timeline.span ? timeline.arrivalLagNs : 0);
+        awaitSoundUntil(timeline.sound, timeline.clock, endNs, timeline.span ? timeline.arrivalLagNs : 0);
     takeInRecordedSound(timeline, endNs);
     if (timeline.span)
-        writeSilence(timeline.span->silenceToEnd());
+        writeSilence(timeline.sound, timeline.span->silenceToEnd());
 
     finishAudioStream();
     waveInClose(waveIn);
@@ -326,58 +321,54 @@ void finishCapture(SoundTimeline& timeline)
 
 } // namespace
 
-void startAudioCapture()
+void startAudioCapture(SoundCapture& sound)
 {
     openMp3Encoder();
     if (waveInGetNumDevs() < 1)
         failRecording(Subsystem::Sound, "Not Find WaveIn");
     waveFormat = WAVEFORMATEX{WAVE_FORMAT_PCM, 2, kRate, kBlockBytes, kFrameBytes, 16, 0};
-    pictureStartNs.store(kNotGiven, std::memory_order_relaxed);
-    pictureEndNs.store(kNotGiven, std::memory_order_relaxed);
     // The audio thread watches the handshake from its first pass on.
     recordingState.audioHandshake.store(AudioHandshake::running, std::memory_order_release);
 
     // The thread makes its stream and its message queue before it tells its
     // id: from here on the stream order is fixed and notices can be posted.
-    audioThreadId.store(0, std::memory_order_relaxed);
-    inputStarted.store(false, std::memory_order_relaxed);
-    nextBlock = 0;
-    if (!platform::AfxBeginThread(audioThread, nullptr))
+    if (!platform::AfxBeginThread(audioThread, &sound))
         failRecording(Subsystem::Sound, "open waveIn err!\\n");
-    audioThreadId.wait(0, std::memory_order_acquire);
+    sound.audioThreadId.wait(0, std::memory_order_acquire);
 
-    if (waveInOpen(&waveIn, WAVE_MAPPER, &waveFormat, audioThreadId.load(std::memory_order_acquire), 0,
+    if (waveInOpen(&waveIn, WAVE_MAPPER, &waveFormat, sound.audioThreadId.load(std::memory_order_acquire), 0,
                    CALLBACK_THREAD) != MMSYSERR_NOERROR)
         failRecording(Subsystem::Sound, "open waveIn err!\\n");
     for (int k = 0; k < kBlockCount; ++k)
-        queueBlock(k);
+        queueBlock(sound, k);
     waveInStart(waveIn);
-    inputStarted.store(true, std::memory_order_release);
+    sound.inputStarted.store(true, std::memory_order_release);
 }
 
-UINT audioThread(LPVOID)
+UINT audioThread(LPVOID parameter)
 {
+    SoundCapture& sound = *static_cast<SoundCapture*>(parameter);
     createAudioStream();
     MSG msg{};
     PeekMessageA(&msg, 0, 0, 0, PM_NOREMOVE);  // makes this thread's queue
-    audioThreadId.store(GetCurrentThreadId(), std::memory_order_release);
-    audioThreadId.notify_one();
+    sound.audioThreadId.store(GetCurrentThreadId(), std::memory_order_release);
+    sound.audioThreadId.notify_one();
 
-    stretcher.open();
+    sound.stretcher.open();
     const std::int64_t began = monotonicNanoseconds();
-    SoundTimeline timeline;
+    SoundTimeline timeline{sound};
     bool lossTold = false;
     while (recordingState.audioHandshake.load(std::memory_order_acquire) != AudioHandshake::finishRequested) {
         if (!timeline.inputGone)
-            observeInput(timeline.clock);
+            observeInput(sound, timeline.clock);
         // The buffers wait in the queue until it is known where the picture
         // starts.
-        bool pictureKnown = pictureStartNs.load(std::memory_order_acquire) != kNotGiven ||
+        bool pictureKnown = sound.picture.startNs.load(std::memory_order_acquire) != kNotGiven ||
                             monotonicNanoseconds() - began > kPictureWaitNs;
         if (pictureKnown && !timeline.inputGone) {
             if (!timeline.span && timeline.clock.known())
                 startTimelineAtInput(timeline);
-            notePictureEnd(timeline, pictureEndNs.load(std::memory_order_acquire));
+            notePictureEnd(timeline, sound.picture.endNs.load(std::memory_order_acquire));
         }
         if (pictureKnown && PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
             if (msg.message == MM_WIM_DATA) {
@@ -385,14 +376,14 @@ UINT audioThread(LPVOID)
                 if (timeline.span)
                     encodeBlock(timeline, *header);
                 int k = static_cast<int>(header->dwUser);
-                nextBlock = (k + 1) % kBlockCount;
+                sound.nextBlock = (k + 1) % kBlockCount;
                 waveInUnprepareHeader(waveIn, header, sizeof(WAVEHDR));
-                queueBlock(k);
+                queueBlock(sound, k);
             }
         } else if (timeline.span && !timeline.inputGone) {
             encodeArrivedSound(timeline);
         }
-        if (!lossTold && inputLost()) {
+        if (!lossTold && inputLost(sound)) {
             tellSoundInputLost();
             lossTold = true;
         }

@@ -2,6 +2,7 @@
 
 #include "capture/frame_geometry.h"
 #include "capture/frame_pacing.h"
+#include "capture/recording.h"
 #include "capture/screen_grabber.h"
 #include "capture/share_ended.h"
 #include "capture/video_stream.h"
@@ -9,7 +10,6 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/thread_flag.h"
 #include "platform/kernel/worker_thread.h"
-#include "shared/picture_times.h"
 #include "shared/recording_state.h"
 
 namespace {
@@ -42,15 +42,15 @@ UINT frameWriterThread(LPVOID job)
         videoStream, frame->frameNumber, 1, frameBuffer + static_cast<std::size_t>(frame->slot) * frameSize,
         static_cast<LONG>(videoFormat.header.biSizeImage), avifile::AVIIF_KEYFRAME, nullptr, nullptr);
     if (result == avifile::AVIERR_OK)
-        noteFrameWritten(frame->frameNumber);
+        frame->writes->noteFrameWritten(frame->frameNumber);
     else
-        noteWriteFailure(result);
+        frame->writes->noteWriteFailure(result);
     writerBusy.fetch_sub(1, std::memory_order_release);
     platform::wakeWaiters(writerBusy);
     return 0;
 }
 
-void runCaptureLoop()
+void runCaptureLoop(Recording& recording)
 {
     const DWORD loopStartTime = platform::timeGetTime();
     const std::int32_t framesPerSecond = recordingState.framesPerSecond;
@@ -58,7 +58,7 @@ void runCaptureLoop()
     const bool withSound = recordingState.recordAudio != 0;
     // The sound is cut to the picture: it starts with sample 0.
     if (withSound)
-        setPictureStart(loopStartTime);
+        recording.picture.setStart(loopStartTime);
     FrameJob job{};
     std::int32_t lastFrameNumber = -1;
     while (!stopSeen()) {
@@ -67,9 +67,9 @@ void runCaptureLoop()
         if (due.sleepMs != 0)
             platform::Sleep(due.sleepMs);
         grabFrame(frameSlot);
-        checkShareEnded();
+        checkShareEnded(recording.shareEnded);
         waitForWriter();
-        job = FrameJob{due.frameNumber, frameSlot};
+        job = FrameJob{due.frameNumber, frameSlot, &recording.writes};
         lastFrameNumber = due.frameNumber;
         writerBusy.fetch_add(1, std::memory_order_release);
         // Without a thread the frame is written here, so that it is kept and
@@ -81,5 +81,5 @@ void runCaptureLoop()
     waitForWriter();
     // ... and ends with the last frame's interval.
     if (withSound)
-        setPictureEnd(loopStartTime + frameTimeMs(lastFrameNumber + 1, framesPerSecond));
+        recording.picture.setEnd(loopStartTime + frameTimeMs(lastFrameNumber + 1, framesPerSecond));
 }

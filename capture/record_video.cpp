@@ -21,7 +21,6 @@
 using namespace avifile;
 
 BYTE* codecState = nullptr;
-LONG codecStateSize = 0;
 
 namespace {
 
@@ -76,9 +75,8 @@ int setUpFrames()
 }
 
 // The frames' description, in the colour layout of the open capture surface.
-void describeFrames(int bitsPerPixel)
+void describeFrames(int bitsPerPixel, const ddraw::DDPIXELFORMAT& pixels)
 {
-    const ddraw::DDPIXELFORMAT& pixels = capturePixelFormat;
     videoFormat = frameFormatFor(recordingState.captureWidth, recordingState.captureHeight, bitsPerPixel,
                                  frameSize, ColourMasks{pixels.dwRBitMask, pixels.dwGBitMask, pixels.dwBBitMask});
 }
@@ -98,8 +96,8 @@ void describeFrames(int bitsPerPixel)
 }
 
 // Opens the codec once to read its settings into codecState, then sets the
-// two bytes.
-void readCodecState(DWORD handler)
+// two bytes. The block's size.
+LONG readCodecState(DWORD handler)
 {
     vfw::HIC codec = vfw::ICOpen(kCodecType, handler, vfw::ICMODE_COMPRESS);
     if (!codec)
@@ -111,7 +109,6 @@ void readCodecState(DWORD handler)
         // (The video encoder's settings are not as required; cannot record.)
         failRecording(Subsystem::Capture, decodeText("aetoizdtvpebovzdmcrbhylewkldlxrwjrvetjxktlvynzzflcfgvlgoqqqlsbrthdlsgysfhyqymzyragssuckhtatxjmlikzwpcvhetoyjilwzgcfgjgzmcbkpra", 0x6E49));
     }
-    codecStateSize = static_cast<LONG>(size);
     codecState = new (std::nothrow) BYTE[static_cast<std::size_t>(size)]();
     if (!codecState)
         // "内存不足，录像无法进行。" (Out of memory; cannot record.)
@@ -121,9 +118,10 @@ void readCodecState(DWORD handler)
     codecState[kFullRangeByte] = 0;
     codecState[kFollowQualityByte] = 1;
     vfw::ICClose(codec);
+    return static_cast<LONG>(size);
 }
 
-void createVideoStreams(DWORD handler)
+void createVideoStreams(DWORD handler, LONG codecStateSize)
 {
     AVISTREAMINFOA info{};
     info.fccType = streamtypeVIDEO;
@@ -180,19 +178,20 @@ LRESULT codecDriverEntry(DWORD_PTR driverId, vfw::HDRVR driver, unsigned int mes
     return proc(driverId, driver, message, param1, param2);
 }
 
-void recordVideo()
+void recordVideo(Recording& recording)
 {
     const int bitsPerPixel = setUpFrames();
-    if (!openScreenGrabber())
+    ddraw::DDPIXELFORMAT pixels{};
+    if (!openScreenGrabber(&pixels))
         // "无法读取屏幕图像，录像无法进行。" (Cannot read the screen's image; cannot record.)
         failRecording(Subsystem::Capture, decodeText("vjyuuhwxlsegjaffhsfkovkwrwxdxfafhorfrtdhmhxcrxguafkbzvxndftqjirzsqewcukfppvnvrlfnmuzsxnpkejupigl", 0x4B86));
-    describeFrames(bitsPerPixel);
+    describeFrames(bitsPerPixel, pixels);
 
     vfw::ICInstall(kCodecType, kInstalledHandler, reinterpret_cast<LPARAM>(&codecDriverEntry),
                    nullptr, vfw::ICINSTALL_FUNCTION);
     const DWORD handler = handlerFourCC(codecHandlerText);
-    readCodecState(handler);
-    createVideoStreams(handler);
+    const LONG codecStateSize = readCodecState(handler);
+    createVideoStreams(handler, codecStateSize);
 
     // Both slots and the capture surface are touched once before the capture
     // clock starts: the first grabs would otherwise pay for the first-touch
@@ -201,7 +200,7 @@ void recordVideo()
     grabFrame(0);
     grabFrame(1);
     tellPanelPicturesBegin();
-    runCaptureLoop();
+    runCaptureLoop(recording);
 
     AVIStreamRelease(videoStream);
     AVIStreamRelease(plainVideoStream);

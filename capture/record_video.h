@@ -7,16 +7,17 @@
 #include "platform/types/win_types.h"
 #include "platform/vfw/driver_protocol.h"
 
-// The codec's state block of this recording and its size.
+// The codec's state block of this recording.
 extern BYTE* codecState;
-extern LONG codecStateSize;
+
+struct Recording;
 
 // Runs on the recording thread once recordingState.aviFile is open; returns
 // when the capture loop has ended and the video streams are released. A
 // recording that cannot be set up (no usable capture rectangle, no screen
 // grabber, no codec, a codec state block under 605 bytes, no video stream)
 // ends the program with a message and exit code 1.
-void recordVideo();
+void recordVideo(Recording& recording);
 
 // The driver procedure installed for the codec: hands every message to the
 // "DriverProc" of x264vfw.dll, found beside the program or through the

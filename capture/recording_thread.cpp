@@ -8,6 +8,7 @@
 #include "capture/panel_notices.h"
 #include "capture/panel_stop.h"
 #include "capture/record_video.h"
+#include "capture/recording.h"
 #include "capture/share_ended.h"
 #include "capture/wayland_monitor.h"
 #include "capture/write_failure.h"
@@ -33,6 +34,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -43,10 +45,19 @@ using namespace avifile;
 namespace {
 
 std::atomic<bool> threadActive{false};
-// From the start of the sound input until its audio thread has finished.
-std::atomic<bool> soundRunning{false};
-// Set when the video part of the recording has ended.
-std::atomic<bool> recordVideoReturned{false};
+
+// The recording whose file the end at exit completes: its thread's, from
+// the file's creation until the file is complete. The lock keeps the
+// recording from going while the end at exit works on it; nothing else
+// takes it.
+std::mutex currentLock;
+Recording* current = nullptr;
+
+void holdAsCurrent(Recording* recording)
+{
+    std::lock_guard<std::mutex> hold(currentLock);
+    current = recording;
+}
 
 // Stop restarts the frame's timer. Stop and the timer's stop here both run
 // on the user-interface thread, one after the other. A Stop handled first
@@ -207,12 +218,12 @@ std::string createOutputFile()
     return {};
 }
 
-void waitForSound()
+void waitForSound(Recording& recording)
 {
     recordingState.audioHandshake.store(AudioHandshake::finishRequested, std::memory_order_release);
     while (recordingState.audioHandshake.load(std::memory_order_acquire) == AudioHandshake::finishRequested)
         platform::Sleep(100);
-    soundRunning.store(false, std::memory_order_release);
+    recording.soundRunning.store(false, std::memory_order_release);
 }
 
 // Waits in 10 ms steps, up to `ms`, until `done` holds.
@@ -246,17 +257,21 @@ constexpr DWORD kSoundEndWaitMs = 1500;
 // that the process always ends.
 void finishSoundAtExit()
 {
-    if (!soundRunning.load(std::memory_order_acquire))
+    std::lock_guard<std::mutex> hold(currentLock);
+    if (!current || !current->soundRunning.load(std::memory_order_acquire))
         return;
+    Recording& recording = *current;
     recordingState.stopRequested.store(StopState::stopped, std::memory_order_release);
-    const std::int64_t start = pictureStartNs.load(std::memory_order_acquire);
+    const std::int64_t start = recording.picture.startNs.load(std::memory_order_acquire);
     if (start != kPictureTimeNotGiven) {
-        const std::int64_t storedMs = frameTimeMs(framesWritten(), recordingState.framesPerSecond);
+        const std::int64_t storedMs =
+            frameTimeMs(recording.writes.framesWritten(), recordingState.framesPerSecond);
         // The loop's own end, when it came first, stands.
         std::int64_t notGiven = kPictureTimeNotGiven;
-        pictureEndNs.compare_exchange_strong(notGiven, start + storedMs * 1'000'000, std::memory_order_acq_rel);
+        recording.picture.endNs.compare_exchange_strong(notGiven, start + storedMs * 1'000'000,
+                                                        std::memory_order_acq_rel);
     }
-    waitAtMost(kLoopEndWaitMs, [] { return recordVideoReturned.load(std::memory_order_acquire); });
+    waitAtMost(kLoopEndWaitMs, [&] { return recording.videoEnded.load(std::memory_order_acquire); });
     recordingState.audioHandshake.store(AudioHandshake::finishRequested, std::memory_order_release);
     waitAtMost(kSoundEndWaitMs, [] {
         return recordingState.audioHandshake.load(std::memory_order_acquire) != AudioHandshake::finishRequested;
@@ -290,38 +305,39 @@ UINT recordingThread(LPVOID)
     static std::once_flag atExit;
     std::call_once(atExit, [] { std::atexit(finishSoundAtExit); });
 
-    resetWriteRecord();
-    resetShareEnded();
+    Recording recording;
+    holdAsCurrent(&recording);
     const bool withSound = recordingState.recordAudio != 0;
-    recordVideoReturned.store(false, std::memory_order_release);
     if (withSound) {
-        startAudioCapture();
-        soundRunning.store(true, std::memory_order_release);
+        recording.sound = std::make_unique<SoundCapture>(recording.picture);
+        startAudioCapture(*recording.sound);
+        recording.soundRunning.store(true, std::memory_order_release);
     }
-    recordVideo();
-    recordVideoReturned.store(true, std::memory_order_release);
+    recordVideo(recording);
+    recording.videoEnded.store(true, std::memory_order_release);
     if (withSound)
-        waitForSound();
+        waitForSound(recording);
 
     // A failed write of either stream, or of the file's completion.
     int errorNumber = 0;
     HRESULT failure = AVIFileWriteError(recordingState.aviFile, &errorNumber);
     if (failure == AVIERR_OK)
-        failure = writeFailure();
+        failure = recording.writes.failure();
     const HRESULT completed = AVIFileRelease(recordingState.aviFile);
     if (failure == AVIERR_OK)
         failure = completed;
     recordingState.aviFile = nullptr;
     AVIFileExit();
     settleUnfinishedRecording();
+    holdAsCurrent(nullptr);
 
     putCaptionsBack();
     // The panel is idle again when the user learns why it stopped.
     if (failure != AVIERR_OK) {
         const std::uint32_t seconds =
-            frameTimeMs(framesWritten(), recordingState.framesPerSecond) / 1000;
+            frameTimeMs(recording.writes.framesWritten(), recordingState.framesPerSecond) / 1000;
         platform::AfxMessageBox(writeFailureMessage(fileName, failure, errorNumber, seconds).c_str(), MB_OK, 0);
-    } else if (shareEnded()) {
+    } else if (recording.shareEnded.load(std::memory_order_acquire)) {
         platform::AfxMessageBox(shareEndedMessage(fileName).c_str(), MB_OK, 0);
     }
     endRecordingThread();

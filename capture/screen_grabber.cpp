@@ -14,7 +14,6 @@ IDirectDraw* directDraw = nullptr;
 IDirectDrawSurface* primarySurface = nullptr;
 IDirectDrawSurface* captureSurface = nullptr;
 DDSURFACEDESC captureLockDesc{};
-DDPIXELFORMAT capturePixelFormat{};
 
 namespace {
 
@@ -25,17 +24,16 @@ bool fail(const char* what, HRESULT result)
 }
 
 // The copy reads frameRowBytes from each of captureHeight surface rows, so
-// the surface must hold at least that, in pixels of the frame's size. Notes
+// the surface must hold at least that, in pixels of the frame's size. Gives
 // the surface's pixel format on the way.
-bool surfaceHoldsFrames()
+bool surfaceHoldsFrames(DDPIXELFORMAT& pixelFormat)
 {
-    capturePixelFormat = DDPIXELFORMAT{};
     DDSURFACEDESC desc{};
     desc.dwSize = sizeof desc;
     if (captureSurface->Lock(nullptr, &desc, DDLOCK_READONLY, nullptr) != DD_OK)
         return false;
     captureSurface->Unlock(nullptr);
-    capturePixelFormat = desc.ddpfPixelFormat;
+    pixelFormat = desc.ddpfPixelFormat;
     return static_cast<std::int32_t>(desc.ddpfPixelFormat.dwRGBBitCount / 8) == bytesPerPixel &&
            desc.lPitch >= frameRowBytes &&
            static_cast<std::int32_t>(desc.dwHeight) >= recordingState.captureHeight;
@@ -43,7 +41,7 @@ bool surfaceHoldsFrames()
 
 } // namespace
 
-bool openScreenGrabber()
+bool openScreenGrabber(DDPIXELFORMAT* pixelFormat)
 {
     platform::HMODULE library = platform::LoadLibraryA(directDrawLibraryText.c_str());
     if (!library) {
@@ -76,12 +74,15 @@ bool openScreenGrabber()
     capture.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
     if (HRESULT r = directDraw->CreateSurface(&capture, &captureSurface, nullptr); r != DD_OK)
         return fail("cannot make the capture surface (is MIT-SHM available?)", r);
-    if (!surfaceHoldsFrames())
+    DDPIXELFORMAT pixels{};
+    if (!surfaceHoldsFrames(pixels))
         return fail("the capture surface does not match the display's pixel format",
                     DDERR_INVALIDPARAMS);
 
     captureLockDesc = DDSURFACEDESC{};
     captureLockDesc.dwSize = sizeof captureLockDesc;
+    if (pixelFormat)
+        *pixelFormat = pixels;
     return true;
 }
 

@@ -12,15 +12,13 @@ extern ddraw::IDirectDraw* directDraw;
 extern ddraw::IDirectDrawSurface* primarySurface;
 extern ddraw::IDirectDrawSurface* captureSurface;
 extern ddraw::DDSURFACEDESC captureLockDesc;
-// The capture surface's pixel format (bits per pixel, colour masks) as the
-// opening found it.
-extern ddraw::DDPIXELFORMAT capturePixelFormat;
 
 // Loads the screen module and makes the two surfaces. Needs the frame
 // geometry of the recording. False when the module, its creation function or
 // a surface cannot be had, or the surface's pixels do not have the size the
-// frame geometry expects.
-bool openScreenGrabber();
+// frame geometry expects. On success, pixelFormat (when given) is the
+// capture surface's pixel format: bits per pixel and colour masks.
+bool openScreenGrabber(ddraw::DDPIXELFORMAT* pixelFormat = nullptr);
 
 // Fills slot 0 or 1 of frameBuffer with the screen's captureSourceRect, the
 // cursor drawn in when recordingState.drawCursor is set. A rectangle the

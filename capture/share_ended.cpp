@@ -4,30 +4,12 @@
 #include "capture/wayland_monitor.h"
 #include "text/decode_text.h"
 
-#include <atomic>
-
-namespace {
-
-std::atomic<bool> ended{false};
-
-} // namespace
-
-void resetShareEnded()
-{
-    ended.store(false, std::memory_order_release);
-}
-
-void checkShareEnded()
+void checkShareEnded(std::atomic<bool>& ended)
 {
     if (ended.load(std::memory_order_acquire) || !waylandShareEnded())
         return;
     ended.store(true, std::memory_order_release);
     pressStopOnPanel();
-}
-
-bool shareEnded()
-{
-    return ended.load(std::memory_order_acquire);
 }
 
 std::string shareEndedMessage(const std::string& fileName)

@@ -6,18 +6,13 @@
 // user why the recording ended there.
 #pragma once
 
+#include <atomic>
 #include <string>
 
-// Forgets the previous recording's end. Recording thread, before the
-// capture loop.
-void resetShareEnded();
-
 // Once a frame, capture loop: the first time the shared screen is found
-// ended, the panel is asked for Stop.
-void checkShareEnded();
-
-// Whether this recording ended because the desktop stopped sharing.
-bool shareEnded();
+// ended, ended (the recording's, read by its thread) is set and the panel
+// is asked for Stop.
+void checkShareEnded(std::atomic<bool>& ended);
 
 // The message for a recording of fileName that the desktop's end of the
 // share ended: the file holds what was recorded up to then.

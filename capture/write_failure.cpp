@@ -1,44 +1,28 @@
 #include "capture/write_failure.h"
 
 #include "capture/panel_stop.h"
-#include "platform/avifile/avifile.h"
 
-#include <atomic>
-
-namespace {
-
-std::atomic<HRESULT> firstFailure{avifile::AVIERR_OK};
-std::atomic<std::int32_t> framesInFile{0};
-
-} // namespace
-
-void resetWriteRecord()
+void WriteRecord::noteFrameWritten(std::int32_t frameNumber)
 {
-    firstFailure.store(avifile::AVIERR_OK, std::memory_order_release);
-    framesInFile.store(0, std::memory_order_release);
+    framesInFile_.store(frameNumber + 1, std::memory_order_release);
 }
 
-void noteFrameWritten(std::int32_t frameNumber)
-{
-    framesInFile.store(frameNumber + 1, std::memory_order_release);
-}
-
-void noteWriteFailure(HRESULT result)
+void WriteRecord::noteWriteFailure(HRESULT result)
 {
     if (result == avifile::AVIERR_OK || result == avifile::AVIERR_READONLY)
         return;
     HRESULT none = avifile::AVIERR_OK;
-    if (!firstFailure.compare_exchange_strong(none, result, std::memory_order_acq_rel))
+    if (!firstFailure_.compare_exchange_strong(none, result, std::memory_order_acq_rel))
         return;
     pressStopOnPanel();
 }
 
-HRESULT writeFailure()
+HRESULT WriteRecord::failure() const
 {
-    return firstFailure.load(std::memory_order_acquire);
+    return firstFailure_.load(std::memory_order_acquire);
 }
 
-std::int32_t framesWritten()
+std::int32_t WriteRecord::framesWritten() const
 {
-    return framesInFile.load(std::memory_order_acquire);
+    return framesInFile_.load(std::memory_order_acquire);
 }

@@ -3,9 +3,6 @@
 #include "platform/kernel/clock.h"
 #include "platform/wavein/capture_clock.h"
 
-std::atomic<std::int64_t> pictureStartNs{kPictureTimeNotGiven};
-std::atomic<std::int64_t> pictureEndNs{kPictureTimeNotGiven};
-
 namespace {
 
 // A capture clock reading (milliseconds of the same monotonic clock, in 32
@@ -20,12 +17,12 @@ std::int64_t nanosecondsOf(DWORD captureClockTime)
 
 } // namespace
 
-void setPictureStart(DWORD captureClockTime)
+void PictureTimes::setStart(DWORD captureClockTime)
 {
-    pictureStartNs.store(nanosecondsOf(captureClockTime), std::memory_order_release);
+    startNs.store(nanosecondsOf(captureClockTime), std::memory_order_release);
 }
 
-void setPictureEnd(DWORD captureClockTime)
+void PictureTimes::setEnd(DWORD captureClockTime)
 {
-    pictureEndNs.store(nanosecondsOf(captureClockTime), std::memory_order_release);
+    endNs.store(nanosecondsOf(captureClockTime), std::memory_order_release);
 }

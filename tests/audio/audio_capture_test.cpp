@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,12 +44,14 @@ void record(const std::string& path, DWORD milliseconds)
     ASSERT_EQ(avifile::AVIFileOpenA(&recordingState.aviFile, path.c_str(),
                                     avifile::OF_WRITE | avifile::OF_CREATE, nullptr),
               avifile::AVIERR_OK);
-    startAudioCapture();
+    PictureTimes picture;
+    auto sound = std::make_unique<SoundCapture>(picture);
+    startAudioCapture(*sound);
     ASSERT_EQ(recordingState.audioHandshake.load(), AudioHandshake::running);
     const DWORD start = platform::timeGetTime();
-    setPictureStart(start);
+    picture.setStart(start);
     platform::Sleep(milliseconds);
-    setPictureEnd(start + milliseconds);
+    picture.setEnd(start + milliseconds);
     recordingState.audioHandshake.store(AudioHandshake::finishRequested, std::memory_order_release);
     while (recordingState.audioHandshake.load(std::memory_order_acquire) == AudioHandshake::finishRequested)
         platform::Sleep(100);

@@ -49,7 +49,7 @@ std::string recordingPath()
     support::answerNextMessageBox([](QMessageBox* box) {
         std::fprintf(stderr, "box: [%s]\n", box->text().toUtf8().constData());
     });
-    std::thread(startAudioCapture).detach();
+    std::thread([] { startAudioCapture(*new SoundCapture(*new PictureTimes)); }).detach();
     support::waitUntil([] { return false; });
     std::fprintf(stderr, "the program did not end\n");
     std::exit(3);

@@ -2,10 +2,11 @@
 // when the loop sleeps, grabs or waits for a writer, writer threads that
 // finish when the fake time says so, and a video stream that records what it is given. Built with
 // the loop's own source and these stand-ins in place of the clock, the
-// thread start, the grabber, the AVI library, the sound's picture times and
-// the check for a shared screen that ended.
+// thread start, the grabber, the AVI library, the sound's picture times,
+// the write record and the check for a shared screen that ended.
 #include "capture/capture_loop.h"
 #include "capture/frame_geometry.h"
+#include "capture/recording.h"
 #include "capture/screen_grabber.h"
 #include "capture/share_ended.h"
 #include "capture/video_stream.h"
@@ -55,6 +56,8 @@ struct FakeWorld {
     std::vector<DWORD> pictureEnds;
     std::vector<std::int32_t> framesNoted;
     std::vector<HRESULT> failuresNoted;
+    std::vector<const WriteRecord*> recordsNoted; // the record of each note
+    std::vector<const PictureTimes*> timesGiven;  // the picture times of each one given
 
     // The writer thread that has been started and has not yet finished.
     platform::AFX_THREADPROC writer = nullptr;
@@ -95,6 +98,8 @@ protected:
         recordingState.recordAudio = 0;
     }
 
+    Recording recording;
+
     std::vector<LONG> numbersWritten() const
     {
         std::vector<LONG> numbers;
@@ -109,7 +114,7 @@ TEST_F(CaptureLoopTest, StopRaisedBeforeTheLoopGrabsNothing)
     recordingState.stopRequested.store(StopState::stopped);
     recordingState.recordAudio = 1;
     world.now = 5000;
-    runCaptureLoop();
+    runCaptureLoop(recording);
     EXPECT_TRUE(world.grabbedSlots.empty());
     EXPECT_TRUE(world.writes.empty());
     EXPECT_TRUE(world.sleeps.empty());
@@ -124,7 +129,7 @@ TEST_F(CaptureLoopTest, FramesGoToAlternateSlotsAtTheirNumbers)
     world.stopAtGrab = 6;
     world.now = 1000;
     recordingState.recordAudio = 1;
-    runCaptureLoop();
+    runCaptureLoop(recording);
     // 15 fps: 0 at once, then the boundaries at 66, 132, 198, 266, 332 ms.
     EXPECT_EQ(numbersWritten(), (std::vector<LONG>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(world.sleeps, (std::vector<DWORD>{61, 61, 61, 63, 61}));
@@ -139,13 +144,14 @@ TEST_F(CaptureLoopTest, FramesGoToAlternateSlotsAtTheirNumbers)
     // The sound is cut to the picture: from sample 0 to the end of frame 5.
     EXPECT_EQ(world.pictureStarts, (std::vector<DWORD>{1000}));
     EXPECT_EQ(world.pictureEnds, (std::vector<DWORD>{1000 + 400}));
+    EXPECT_EQ(world.timesGiven, (std::vector<const PictureTimes*>(2, &recording.picture)));
 }
 
 TEST_F(CaptureLoopTest, ALateFirstIterationNeverWritesSampleZero)
 {
     world.tickAfterStartReading = 1;
     world.stopAtGrab = 2;
-    runCaptureLoop();
+    runCaptureLoop(recording);
     EXPECT_EQ(numbersWritten(), (std::vector<LONG>{1, 2}));
     EXPECT_EQ(world.sleeps.front(), 65u);
 }
@@ -155,7 +161,7 @@ TEST_F(CaptureLoopTest, SlowGrabsSkipNumbersInsteadOfQueueing)
     recordingState.framesPerSecond = 25;
     world.grabMs = 70;
     world.stopAtGrab = 5;
-    runCaptureLoop();
+    runCaptureLoop(recording);
     EXPECT_EQ(numbersWritten(), (std::vector<LONG>{0, 2, 4, 6, 8}));
 }
 
@@ -164,7 +170,7 @@ TEST_F(CaptureLoopTest, OneWriterAtATimeAndItsSlotIsLeftAlone)
     recordingState.framesPerSecond = 25;
     world.writerMs = 100; // longer than two intervals
     world.stopAtGrab = 6;
-    runCaptureLoop();
+    runCaptureLoop(recording);
     ASSERT_EQ(world.writes.size(), 6u);
     EXPECT_EQ(world.overlaps, 0);
     // Frame 1 is grabbed while frame 0 is written; each later hand-off waits
@@ -182,7 +188,7 @@ TEST_F(CaptureLoopTest, StopDuringAWriteReturnsOnlyAfterIt)
 {
     world.writerMs = 50;
     world.stopAtGrab = 1;
-    runCaptureLoop();
+    runCaptureLoop(recording);
     EXPECT_EQ(world.writes.size(), 1u);
     EXPECT_EQ(writerBusy.load(), 0);
     EXPECT_GE(world.now, 50u);
@@ -192,7 +198,7 @@ TEST_F(CaptureLoopTest, FramesAreWrittenWhenNoWriterThreadStarts)
 {
     world.threadsFail = true;
     world.stopAtGrab = 3;
-    runCaptureLoop();
+    runCaptureLoop(recording);
     EXPECT_EQ(numbersWritten(), (std::vector<LONG>{0, 1, 2}));
     EXPECT_EQ(writerBusy.load(), 0);
     EXPECT_TRUE(world.pictureStarts.empty()) << "no sound, no picture times";
@@ -203,10 +209,12 @@ TEST_F(CaptureLoopTest, EachWriteReportsWhatItStoredOrHowItFailed)
 {
     world.failFromWrite = 2;
     world.stopAtGrab = 4;
-    runCaptureLoop();
+    runCaptureLoop(recording);
     EXPECT_EQ(world.framesNoted, (std::vector<std::int32_t>{0, 1}));
     EXPECT_EQ(world.failuresNoted,
               (std::vector<HRESULT>{avifile::AVIERR_FILEWRITE, avifile::AVIERR_FILEWRITE}));
+    // All of it into the recording's own record.
+    EXPECT_EQ(world.recordsNoted, (std::vector<const WriteRecord*>(4, &recording.writes)));
 }
 
 TEST_F(CaptureLoopTest, NumbersRunOnAcrossTheClockWrap)
@@ -214,7 +222,7 @@ TEST_F(CaptureLoopTest, NumbersRunOnAcrossTheClockWrap)
     recordingState.framesPerSecond = 25;
     world.now = 0xFFFFFFFFu - 100;
     world.stopAtGrab = 6;
-    runCaptureLoop();
+    runCaptureLoop(recording);
     EXPECT_EQ(numbersWritten(), (std::vector<LONG>{0, 1, 2, 3, 4, 5}));
 }
 
@@ -222,14 +230,16 @@ TEST_F(CaptureLoopTest, NumbersRunOnAcrossTheClockWrap)
 
 // Stand-ins for the loop's surroundings.
 
-void setPictureStart(DWORD captureClockTime)
+void PictureTimes::setStart(DWORD captureClockTime)
 {
     world.pictureStarts.push_back(captureClockTime);
+    world.timesGiven.push_back(this);
 }
 
-void setPictureEnd(DWORD captureClockTime)
+void PictureTimes::setEnd(DWORD captureClockTime)
 {
     world.pictureEnds.push_back(captureClockTime);
+    world.timesGiven.push_back(this);
 }
 
 DWORD platform::timeGetTime()
@@ -305,14 +315,16 @@ HRESULT avifile::AVIStreamWrite(PAVISTREAM, LONG start, LONG samples, const void
 }
 
 // The shared screen never ends here; the Wayland tests meet that end.
-void checkShareEnded() {}
+void checkShareEnded(std::atomic<bool>&) {}
 
-void noteFrameWritten(std::int32_t frameNumber)
+void WriteRecord::noteFrameWritten(std::int32_t frameNumber)
 {
     world.framesNoted.push_back(frameNumber);
+    world.recordsNoted.push_back(this);
 }
 
-void noteWriteFailure(HRESULT result)
+void WriteRecord::noteWriteFailure(HRESULT result)
 {
     world.failuresNoted.push_back(result);
+    world.recordsNoted.push_back(this);
 }

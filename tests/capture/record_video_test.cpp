@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "capture/record_video.h"
+#include "capture/recording.h"
 #include "platform/avifile/avifile.h"
 #include "shared/recording_state.h"
 #include "tests/capture/run_command.h"
@@ -94,7 +95,8 @@ protected:
         EXPECT_EQ(AVIFileOpenA(&recordingState.aviFile, file.c_str(), OF_WRITE | OF_CREATE,
                                nullptr),
                   AVIERR_OK);
-        std::thread recording(recordVideo);
+        Recording video;
+        std::thread recording([&video] { recordVideo(video); });
         std::this_thread::sleep_for(each);
         screen.fill(0, 0, screen.width(), screen.height(), screen.pixel(0, 0, 255));
         std::this_thread::sleep_for(each);
