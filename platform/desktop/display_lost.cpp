@@ -1,7 +1,7 @@
-#include "platform/framework/display_lost.h"
+#include "platform/desktop/display_lost.h"
 
+#include "platform/framework/app_object.h"
 #include "platform/framework/ui_thread.h"
-#include "platform/framework/win_app.h"
 
 #include <X11/Xlib.h>
 #include <unistd.h>
