@@ -1,7 +1,7 @@
 // The application: runs the control panel and ends when it closes.
 #pragma once
 
-#include "platform/framework/win_app.h"
+#include "platform/desktop/win_app.h"
 
 class CrecApp : public platform::CWinApp {
 public:

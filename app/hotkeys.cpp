@@ -2,7 +2,7 @@
 
 #include "app/crec_dlg.h"
 #include "app/hotkey_mapping.h"
-#include "platform/framework/hotkey_messages.h"
+#include "platform/desktop/hotkey_messages.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/window_calls.h"
 #include "platform/x11/global_atoms.h"

@@ -1,4 +1,4 @@
-#include "platform/framework/win_app.h"
+#include "platform/desktop/win_app.h"
 
 int main(int argc, char** argv)
 {

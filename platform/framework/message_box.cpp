@@ -1,7 +1,7 @@
 #include "platform/framework/message_box.h"
 
 #include "platform/framework/ui_thread.h"
-#include "platform/framework/win_app.h"
+#include "platform/framework/app_object.h"
 #include "platform/framework/window_messages.h"
 #include "platform/framework/window_registry.h"
 

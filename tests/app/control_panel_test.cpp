@@ -20,7 +20,7 @@
 
 #include "app/crec_dlg.h"
 #include "platform/framework/icons.h"
-#include "platform/framework/win_app.h"
+#include "platform/desktop/win_app.h"
 #include "shared/recording_state.h"
 #include "shared/resource_ids.h"
 #include "text/configuration_texts.h"

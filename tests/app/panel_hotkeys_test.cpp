@@ -13,7 +13,7 @@
 
 #include "app/crec_dlg.h"
 #include "app/hotkey_mapping.h"
-#include "platform/framework/win_app.h"
+#include "platform/desktop/win_app.h"
 #include "shared/resource_ids.h"
 
 #include "../platform/framework_test_support.h"

@@ -5,7 +5,7 @@
 // has no sound input, or one that refuses 16-bit PCM.
 #include "audio/wave_capture.h"
 #include "platform/avifile/avifile.h"
-#include "platform/framework/win_app.h"
+#include "platform/desktop/win_app.h"
 #include "shared/recording_state.h"
 #include "tests/platform/framework_test_support.h"
 

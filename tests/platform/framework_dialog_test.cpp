@@ -21,7 +21,7 @@
 #include "platform/framework/notify_icon.h"
 #include "platform/framework/timers.h"
 #include "platform/framework/ui_thread.h"
-#include "platform/framework/win_app.h"
+#include "platform/desktop/win_app.h"
 #include "platform/framework/window_calls.h"
 #include "platform/framework/window_messages.h"
 #include "platform/x11/window_commands.h"

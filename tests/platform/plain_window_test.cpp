@@ -12,7 +12,7 @@
 #include "platform/framework/cursors.h"
 #include "platform/framework/plain_window.h"
 #include "platform/framework/timers.h"
-#include "platform/framework/win_app.h"
+#include "platform/desktop/win_app.h"
 #include "platform/framework/window_calls.h"
 #include "platform/framework/window_class.h"
 #include "platform/framework/window_messages.h"

@@ -12,7 +12,7 @@
 
 #include "platform/framework/plain_window.h"
 #include "platform/framework/ui_thread.h"
-#include "platform/framework/win_app.h"
+#include "platform/desktop/win_app.h"
 #include "platform/framework/window_calls.h"
 #include "platform/framework/window_messages.h"
 #include "platform/x11/window_lookup.h"

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/framework/win_app.h"
+#include "platform/desktop/win_app.h"
 #include "platform/framework/window_calls.h"
 #include "platform/framework/window_messages.h"
 #include "platform/x11/window_lookup.h"

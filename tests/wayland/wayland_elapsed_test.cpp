@@ -9,7 +9,7 @@
 
 #include "app/crec_dlg.h"
 #include "capture/recording_thread.h"
-#include "platform/framework/win_app.h"
+#include "platform/desktop/win_app.h"
 #include "platform/framework/window_calls.h"
 #include "shared/recording_state.h"
 #include "shared/resource_ids.h"

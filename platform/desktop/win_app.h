@@ -1,9 +1,9 @@
-// The application: one object of a class derived from CWinApp, constructed
-// during static initialisation. The framework's main function creates the Qt
-// application and hands over to InitInstance.
+// The application's start and end: main creates the Qt application, with
+// the process-wide set-up over the X11 and portal services, and hands over to
+// the application object's InitInstance (platform/framework/app_object.h).
 #pragma once
 
-#include "platform/types/win_types.h"
+#include "platform/framework/app_object.h"
 
 #include <memory>
 
@@ -11,30 +11,7 @@ class QApplication;
 
 namespace platform {
 
-class WindowObject;
 class WindowCommandFilter;
-
-class CWinApp {
-public:
-    CWinApp();
-    virtual ~CWinApp();
-    CWinApp(const CWinApp&) = delete;
-    CWinApp& operator=(const CWinApp&) = delete;
-
-    // The program's start. FALSE ends the application when it returns;
-    // TRUE runs the application's event loop until it quits.
-    virtual BOOL InitInstance() = 0;
-
-    // The main window: framework message boxes sit over it while it shows.
-    WindowObject* m_pMainWnd = nullptr;
-};
-
-// The application object, or null before it is constructed.
-CWinApp* AfxGetApp();
-
-// The application name: the executable's file name without its extension.
-// It captions framework message boxes and is the instance part of WM_CLASS.
-const char* AfxGetAppName();
 
 // Owns the Qt application and the framework's process-wide set-up: the
 // application name, X errors that never end the process, the receiver of

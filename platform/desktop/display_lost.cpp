@@ -1,7 +1,9 @@
-#include "platform/framework/display_lost.h"
+#include "platform/desktop/display_lost.h"
 
-#include "platform/kernel/error_report.h"
+#include "platform/framework/app_object.h"
 #include "platform/framework/process_end.h"
+#include "platform/framework/ui_thread.h"
+#include "platform/kernel/error_report.h"
 
 #include <X11/Xlib.h>
 

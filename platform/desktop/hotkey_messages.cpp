@@ -1,7 +1,7 @@
 // Qt's headers come first: Xlib's macros break them.
 #include <QWidget>
 
-#include "platform/framework/hotkey_messages.h"
+#include "platform/desktop/hotkey_messages.h"
 
 #include "platform/framework/ui_thread.h"
 #include "platform/framework/window_calls.h"

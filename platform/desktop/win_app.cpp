@@ -2,9 +2,9 @@
 #include <QApplication>
 #include <QFileInfo>
 
-#include "platform/framework/win_app.h"
+#include "platform/desktop/win_app.h"
 
-#include "platform/framework/display_lost.h"
+#include "platform/desktop/display_lost.h"
 #include "platform/kernel/error_report.h"
 #include "platform/framework/qt_x11.h"
 #include "platform/framework/ui_thread.h"
@@ -20,34 +20,6 @@
 
 namespace platform {
 
-namespace {
-
-CWinApp* theApplication = nullptr;
-std::string applicationName;
-
-} // namespace
-
-CWinApp::CWinApp()
-{
-    theApplication = this;
-}
-
-CWinApp::~CWinApp()
-{
-    if (theApplication == this)
-        theApplication = nullptr;
-}
-
-CWinApp* AfxGetApp()
-{
-    return theApplication;
-}
-
-const char* AfxGetAppName()
-{
-    return applicationName.c_str();
-}
-
 Application::Application(int& argc, char** argv)
 {
     // Worker threads open X connections of their own.
@@ -56,8 +28,8 @@ Application::Application(int& argc, char** argv)
     // XWayland); Qt would pick its Wayland platform there when it has one.
     qputenv("QT_QPA_PLATFORM", "xcb");
     app_ = std::make_unique<QApplication>(argc, argv);
-    applicationName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
-    QCoreApplication::setApplicationName(QString::fromStdString(applicationName));
+    setAppName(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString());
+    QCoreApplication::setApplicationName(QString::fromUtf8(AfxGetAppName()));
     // The application ends when its main dialog does, not when its last
     // window closes: the panel may be hidden while a message box closes.
     QApplication::setQuitOnLastWindowClosed(false);
