@@ -10,6 +10,7 @@
 #include "platform/x11/window_lookup.h"
 
 #include "desktop_probe.h"
+#include "tests/platform/framework_x11_probe.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -94,6 +95,7 @@ public:
     }
 
     void sendSignal(int signalNumber) { kill(pid_, signalNumber); }
+    pid_t pid() const { return pid_; }
 
 private:
     static constexpr int notEnded = -1000;
@@ -138,6 +140,9 @@ public:
     }
 
     Window panel() { return x11::findTopLevelWindow(display_, "#32770", "Trelvikv1.0"); }
+
+    // The process that made a window (_NET_WM_PID); -1 when it does not say.
+    long owner(Window window) { return probe::firstPropertyItem(display_, window, "_NET_WM_PID").value_or(-1); }
 
     bool viewable(Window window)
     {
@@ -273,10 +278,13 @@ TEST(Startup, ThirtyCopiesStartedAtOnceLeaveOneRunning)
 
     survivor.sendSignal(SIGKILL);
     survivor.waitForExit();
-    const Window killed = panel;
+    // The new copy's panel is known by its process: the X server hands the
+    // killed copy's window ids out again to the next connection, so the new
+    // panel may well have the killed one's id.
     Trelvik next(folder);
-    ASSERT_TRUE(pollUntil([&] { return (panel = screen.panel()) && panel != killed && screen.viewable(panel); }))
-        << "a copy starts after the running one was killed; the new copy "
+    ASSERT_TRUE(pollUntil([&] {
+        return (panel = screen.panel()) && screen.owner(panel) == next.pid() && screen.viewable(panel);
+    })) << "a copy starts after the running one was killed; the new copy "
         << (next.running() ? std::string("still runs") : "ended with code " + std::to_string(next.waitForExit()));
     EXPECT_TRUE(next.running());
     screen.closeBox(panel);
