@@ -94,6 +94,7 @@ public:
     }
 
     void sendSignal(int signalNumber) { kill(pid_, signalNumber); }
+    pid_t pid() const { return pid_; }
 
 private:
     static constexpr int notEnded = -1000;
@@ -138,6 +139,9 @@ public:
     }
 
     Window panel() { return x11::findTopLevelWindow(display_, "#32770", "Trelvikv1.0"); }
+
+    // The process that made a window (_NET_WM_PID); -1 when it does not say.
+    long owner(Window window) { return testx11::firstPropertyItem(display_, window, "_NET_WM_PID").value_or(-1); }
 
     bool viewable(Window window) { return testx11::viewable(display_, window); }
 
@@ -244,10 +248,13 @@ TEST(Startup, ThirtyCopiesStartedAtOnceLeaveOneRunning)
 
     survivor.sendSignal(SIGKILL);
     survivor.waitForExit();
-    const Window killed = panel;
+    // The new copy's panel is known by its process: the X server hands the
+    // killed copy's window ids out again to the next connection, so the new
+    // panel may well have the killed one's id.
     Trelvik next(folder);
-    ASSERT_TRUE(pollUntil([&] { return (panel = screen.panel()) && panel != killed && screen.viewable(panel); }))
-        << "a copy starts after the running one was killed; the new copy "
+    ASSERT_TRUE(pollUntil([&] {
+        return (panel = screen.panel()) && screen.owner(panel) == next.pid() && screen.viewable(panel);
+    })) << "a copy starts after the running one was killed; the new copy "
         << (next.running() ? std::string("still runs") : "ended with code " + std::to_string(next.waitForExit()));
     EXPECT_TRUE(next.running());
     screen.closeBox(panel);

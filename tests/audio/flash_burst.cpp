@@ -113,8 +113,12 @@ int main(int argc, char** argv)
         auto& slot = flashAt[static_cast<std::size_t>(flashed)];
         slot.wait(0, std::memory_order_acquire);
         square.flashAt(slot.load(std::memory_order_acquire));
+        std::printf("flashed %d\n", flashed + 1);
+        std::fflush(stdout);
     }
     player.join();
+    std::printf("draining\n");
+    std::fflush(stdout);
     snd_pcm_drain(pcm);
     snd_pcm_close(pcm);
     return 0;

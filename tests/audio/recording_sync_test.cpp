@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -24,22 +27,46 @@ namespace {
 constexpr int kFramesPerSecond = 25;
 constexpr int kEvents = 8;
 
-// Runs flash_burst to its end; its exit code, or -1 when it never got
-// ready.
-int runFlashBurst()
+// Runs flash_burst to its end: its exit code, or -1 with what it said when
+// it never got ready or did not end. Rounds of 100 ms, 1200 of them: a guard
+// against hanging (it plays for about 13 s), not a time limit.
+int runFlashBurst(std::string& said)
 {
-    const std::string command = std::string(TRELVIK_BIN_DIR) + "/flash_burst " +
-                                std::to_string(kEvents) + " 1500 570";
-    FILE* program = popen(command.c_str(), "r");
-    if (!program)
+    const std::string program = std::string(TRELVIK_BIN_DIR) + "/flash_burst";
+    const std::string events = std::to_string(kEvents);
+    int out[2];
+    if (pipe(out) != 0)
         return -1;
-    char line[64];
-    bool ready = false;
-    while (std::fgets(line, sizeof line, program)) {
-        if (std::string(line) == "ready\n")
-            ready = true;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execl(program.c_str(), program.c_str(), events.c_str(), "1500", "570", static_cast<char*>(nullptr));
+        _exit(127);
     }
-    int status = pclose(program);
+    close(out[1]);
+    pollfd output{out[0], POLLIN, 0};
+    bool ended = false;
+    for (int round = 0; round < 1200 && !ended; ++round) {
+        if (poll(&output, 1, 100) <= 0)
+            continue;
+        char buffer[256];
+        const ssize_t got = read(out[0], buffer, sizeof buffer);
+        if (got > 0)
+            said.append(buffer, static_cast<std::size_t>(got));
+        ended = got <= 0;
+    }
+    close(out[0]);
+    if (!ended)
+        kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!ended) {
+        said += "(did not end; killed)\n";
+        return -1;
+    }
+    const bool ready = said.rfind("ready\n", 0) == 0;
     return ready && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -49,11 +76,12 @@ TEST(RecordingSync, EachBurstSoundsBetweenTheFramesAroundItsFlash)
 {
     enterFolder("sync");
     int flashExit = -1;
+    std::string said;
     const fs::path file = record(kFramesPerSecond, [&] {
-        flashExit = runFlashBurst();
+        flashExit = runFlashBurst(said);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     });
-    ASSERT_EQ(flashExit, 0);
+    ASSERT_EQ(flashExit, 0) << "flash_burst said:\n" << said;
     ASSERT_FALSE(file.empty());
 
     const std::vector<Flash> seen = flashes(file, kFramesPerSecond);

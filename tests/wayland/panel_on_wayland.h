@@ -78,12 +78,19 @@ inline HWND shownWindow(e2e::Screen& screen, const std::string& title)
     });
 }
 
-// Whether a click at the panel's control id would reach the panel: no other
-// window, such as the frame mutter keeps a moment after a message box
-// closes, lies over it.
+// Whether a click at the panel's control id would reach the panel: the
+// panel shows, and no other window, such as the frame mutter keeps a moment
+// after a message box closes, lies over it. mutter maps a new window's frame
+// before the window inside it: a press on the frame alone is lost.
 inline bool panelOnTopAt(e2e::Screen& screen, HWND panel, int id)
 {
     Display* display = screen.display();
+    {
+        x11::ErrorTrap trap(display);
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, panel, &attributes) || attributes.map_state != IsViewable)
+            return false;
+    }
     const POINT at = screen.controlCentre(panel, id);
     const Window root = DefaultRootWindow(display);
     Window top = 0;

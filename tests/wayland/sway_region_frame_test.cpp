@@ -82,9 +82,14 @@ void sway(const std::string& command)
     ASSERT_EQ(std::system(("swaymsg -q -- seat seat0 cursor " + command).c_str()), 0) << command;
 }
 
+// To the middle of pixel (x, y). sway takes the position as a
+// single-precision fraction of the screen, which lands a hair below some
+// whole pixels (300 of 720 comes out as 299.999993): Debian 13's sway passes
+// that on to its clients and XWayland as the pixel before (Debian 12's
+// rounded it to the pixel).
 void movePointer(int x, int y)
 {
-    sway("set " + std::to_string(x) + " " + std::to_string(y));
+    sway("set " + std::to_string(x) + ".5 " + std::to_string(y) + ".5");
 }
 
 void clickAt(int x, int y)

@@ -76,6 +76,24 @@ long windowPid(Display* display, HWND window)
     return testx11::firstPropertyItem(display, window, "_NET_WM_PID").value_or(-1);
 }
 
+// Where a click at the panel's control went: the pointer, the window under
+// it, the panel's place and state, the focus; for a failure's message.
+std::string clickReport(e2e::Screen& screen, HWND panel, int id)
+{
+    Display* display = screen.display();
+    const POINT at = screen.controlCentre(panel, id);
+    Window root = 0, child = 0;
+    int x = 0, y = 0, inX = 0, inY = 0;
+    unsigned int mask = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &inX, &inY, &mask);
+    std::ostringstream report;
+    report << "control at " << at.x << "," << at.y << "; pointer at " << x << "," << y << " over 0x" << std::hex
+           << child << "; panel 0x" << panel << std::dec << (viewable(display, panel) ? " shown" : " not shown")
+           << (panelOnTopAt(screen, panel, id) ? ", on top there" : ", covered there") << "; focus 0x" << std::hex
+           << probe::inputFocus();
+    return report.str();
+}
+
 // A session bus of the test's own on which no portal runs: a desktop
 // without xdg-desktop-portal.
 class BusWithoutPortal {
@@ -331,12 +349,15 @@ TEST_F(WaylandPanel, APortalThatFailsOrIsMissingTellsTheUserAndLeavesThePanelIdl
     // withTray: the tray's watcher runs on the program's bus.
     const auto startMeetsAFailure = [&](int askedAfter, bool withTray) {
         const Item item = withTray ? trayItem() : Item{};
+        const std::string atClick = clickReport(screen, panel, IDC_START);
         screen.clickControl(panel, IDC_START);
         ASSERT_TRUE(answerMessageBox([&] {
             if (withTray) {
                 EXPECT_TRUE(showsImage(item, idleImage)) << "the panel is idle when the user reads why";
             }
-        })) << "recording: " << trelvik->recording() << "\n" << trelvik->output();
+        })) << "at the click: " << atClick << "\nnow: " << clickReport(screen, panel, IDC_START)
+            << "; recording: " << trelvik->recording() << "\n"
+            << trelvik->output();
         EXPECT_EQ(timesAsked(), askedAfter);
         ASSERT_TRUE(pollUntil([&] { return !trelvik->recording(); })) << "the recording thread ends";
         EXPECT_TRUE(trelvik->running()) << trelvik->output();
@@ -361,7 +382,9 @@ TEST_F(WaylandPanel, APortalThatFailsOrIsMissingTellsTheUserAndLeavesThePanelIdl
         // Without a portal there are no global shortcuts either: the
         // hotkeys' notice comes first, at start-up.
         ASSERT_TRUE(answerMessageBox()) << trelvik->output();
-        ASSERT_TRUE(pollUntil([&] { return panelOnTopAt(screen, panel, IDC_START); }));
+        // The panel shows only now, after the notice.
+        ASSERT_TRUE(pollUntil([&] { return panelOnTopAt(screen, panel, IDC_START); }))
+            << clickReport(screen, panel, IDC_START);
         const int asked = timesAsked();
         ASSERT_NO_FATAL_FAILURE(startMeetsAFailure(asked, false));
         trelvik.reset();
