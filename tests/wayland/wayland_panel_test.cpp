@@ -90,7 +90,7 @@ std::string clickReport(e2e::Screen& screen, HWND panel, int id)
     report << "control at " << at.x << "," << at.y << "; pointer at " << x << "," << y << " over 0x" << std::hex
            << child << "; panel 0x" << panel << std::dec << (viewable(display, panel) ? " shown" : " not shown")
            << (panelOnTopAt(screen, panel, id) ? ", on top there" : ", covered there") << "; focus 0x" << std::hex
-           << probe::inputFocus();
+           << testx11::inputFocus(display);
     return report.str();
 }
 
