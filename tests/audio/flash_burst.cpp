@@ -8,7 +8,9 @@
 // Prints "ready" once the square shows and the output runs, starts the first
 // burst first-ms later and the others spacing-ms apart, and ends after the
 // last. The moment a burst sounds is the moment its first sample is written
-// plus the output's delay before it; the square turns white then.
+// plus the output's delay before it; the square turns white then. After
+// each flash it prints "flashed <n> late <seconds>": how late the square was
+// drawn, which a busy machine makes late.
 #include "tests/audio/flash_square.h"
 
 #include <alsa/asoundlib.h>
@@ -112,8 +114,8 @@ int main(int argc, char** argv)
     for (int flashed = 0; flashed < events; ++flashed) {
         auto& slot = flashAt[static_cast<std::size_t>(flashed)];
         slot.wait(0, std::memory_order_acquire);
-        square.flashAt(slot.load(std::memory_order_acquire));
-        std::printf("flashed %d\n", flashed + 1);
+        const std::int64_t lateNs = square.flashAt(slot.load(std::memory_order_acquire));
+        std::printf("flashed %d late %.4f\n", flashed + 1, static_cast<double>(lateNs) / 1e9);
         std::fflush(stdout);
     }
     player.join();

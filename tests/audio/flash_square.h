@@ -66,13 +66,19 @@ public:
     }
 
     // White at `at` (monotonic nanoseconds), black again kLitNs later.
-    void flashAt(std::int64_t at)
+    // Returns how late the square turned white: from at until the X server
+    // had drawn it (nanoseconds). On a busy machine the wake-up and the
+    // server's drawing lag, and a frame grabbed meanwhile still shows it
+    // dark; the caller allows for what this measured.
+    std::int64_t flashAt(std::int64_t at)
     {
         const int screen = DefaultScreen(display_);
         sleepUntil(at);
         paint(WhitePixel(display_, screen));
+        const std::int64_t late = nowNs() - at;
         sleepUntil(at + kLitNs);
         paint(BlackPixel(display_, screen));
+        return late > 0 ? late : 0;
     }
 
 private:

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,6 +71,22 @@ int runFlashBurst(std::string& said)
     return ready && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// How late each flash was drawn, in seconds, from flash_burst's
+// "flashed <n> late <seconds>" lines; 0 for a flash it did not report.
+std::vector<double> flashLateness(const std::string& said, int events)
+{
+    std::vector<double> late(static_cast<std::size_t>(events), 0.0);
+    std::istringstream lines(said);
+    std::string line;
+    while (std::getline(lines, line)) {
+        int n = 0;
+        double seconds = 0;
+        if (std::sscanf(line.c_str(), "flashed %d late %lf", &n, &seconds) == 2 && n >= 1 && n <= events)
+            late[static_cast<std::size_t>(n - 1)] = seconds;
+    }
+    return late;
+}
+
 } // namespace
 
 TEST(RecordingSync, EachBurstSoundsBetweenTheFramesAroundItsFlash)
@@ -89,12 +106,15 @@ TEST(RecordingSync, EachBurstSoundsBetweenTheFramesAroundItsFlash)
     ASSERT_EQ(seen.size(), static_cast<std::size_t>(kEvents));
     ASSERT_EQ(heard.size(), static_cast<std::size_t>(kEvents));
     // The harness's input hears what is played up to 10 ms before the output
-    // says it sounds: the measure's tolerance.
+    // says it sounds: the measure's tolerance. A flash that flash_burst drew
+    // late (a busy machine) may leave a frame grabbed after the sound's start
+    // dark: by as much as it measured.
     constexpr double kTolerance = 0.010;
+    const std::vector<double> late = flashLateness(said, kEvents);
     for (int k = 0; k < kEvents; ++k) {
-        std::printf("event %d: picture dark at %.3f s, light at %.3f s; sound at %.3f s\n", k,
-                    seen[k].lastDark, seen[k].firstLight, heard[k]);
-        EXPECT_GT(heard[k], seen[k].lastDark - kTolerance) << "event " << k << ": the sound is early";
+        std::printf("event %d: picture dark at %.3f s, light at %.3f s; sound at %.3f s; flash drawn %.3f s late\n",
+                    k, seen[k].lastDark, seen[k].firstLight, heard[k], late[k]);
+        EXPECT_GT(heard[k], seen[k].lastDark - kTolerance - late[k]) << "event " << k << ": the sound is early";
         EXPECT_LT(heard[k], seen[k].firstLight + kTolerance) << "event " << k << ": the sound is late";
     }
 }
