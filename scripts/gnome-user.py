@@ -13,10 +13,11 @@
                                   portal's (the Share Screen or the Add
                                   Keyboard Shortcuts dialog: a header with
                                   Cancel on the left and the accent-coloured
-                                  button on the right), writes the words it
-                                  shows to TEXT_FILE (read by tesseract) and
-                                  presses the button; status 1 when none
-                                  shows
+                                  button on the right) to show with the
+                                  focus, writes the words it shows to
+                                  TEXT_FILE (read by tesseract) and presses
+                                  the button; status 1, with what the screen
+                                  showed, when none does
 
 The shell lets only its own helpers take screenshots; on the desktop's
 private bus the helper owns the name of GNOME's screenshot tool for that."""
@@ -33,8 +34,10 @@ from desktop_keys import press
 
 bus = Gio.bus_get_sync(Gio.BusType.SESSION)
 BTN_LEFT = 0x110
-# GNOME's accent colour, which fills a dialog's suggested button.
+# GNOME's accent colour, which fills the suggested button of the dialog
+# that has the focus; a dialog without it draws the button paler.
 ACCENT = numpy.array([0x35, 0x84, 0xe4])
+BACKDROP_ACCENT = numpy.array([0x97, 0xbf, 0xef])
 
 
 def call(name, path, interface, method, args=None, reply=None):
@@ -62,12 +65,12 @@ def pixels(png):
     return numpy.frombuffer(raw, numpy.uint8).reshape(height, width, 3)
 
 
-def accent_button(picture):
-    """The centre of the topmost accent-coloured button: a band at least 15
-    rows high whose rows hold 20 or more pixels of the colour (a selected
+def accent_button(picture, colour=ACCENT):
+    """The centre of the topmost button filled with the colour: a band at
+    least 15 rows high whose rows hold 20 or more pixels of it (a selected
     item's frame is a few rows of it, and columns of two pixels); None when
     the screen shows none."""
-    close = numpy.all(numpy.abs(picture.astype(int) - ACCENT) <= 12, axis=2)
+    close = numpy.all(numpy.abs(picture.astype(int) - colour) <= 12, axis=2)
     rows = close.sum(axis=1) >= 20
     top = None
     for y in range(len(rows) + 1):
@@ -82,21 +85,38 @@ def accent_button(picture):
     return None
 
 
+def button_at(picture, place):
+    """Whether a dialog's button, with the focus or without, is at place."""
+    return place in (accent_button(picture), accent_button(picture, BACKDROP_ACCENT))
+
+
 def answer(choice, text_file):
     """Waits for a portal dialog and presses its button; the dialog is
     centred on the monitor, so Cancel lies opposite the accent button."""
     with tempfile.TemporaryDirectory() as folder:
         shot = os.path.join(folder, "screen.png")
         deadline = time.monotonic() + 60
-        button = None
+        button = seen = unfocused = None
+        # Read and pressed once the button stays where the screenshot before
+        # had it, so that a dialog still being laid out is not pressed.
         while button is None and time.monotonic() < deadline:
             screenshot(shot)
             picture = pixels(shot)
-            button = accent_button(picture)
-            if button is None:
-                time.sleep(0.5)
+            found = accent_button(picture)
+            if found is not None and found == seen:
+                button = found
+                break
+            seen = found
+            unfocused = accent_button(picture, BACKDROP_ACCENT) if found is None else None
+            time.sleep(0.5 if found is None else 0.1)
         if button is None:
-            print("no dialog showed", file=sys.stderr)
+            if unfocused is not None:
+                print(f"a dialog showed without the focus (its button at {unfocused[0]},{unfocused[1]} "
+                      "is drawn pale): a click or window after it took the focus", file=sys.stderr)
+            elif seen is not None:
+                print(f"the dialog's button did not stay put (last at {seen[0]},{seen[1]})", file=sys.stderr)
+            else:
+                print("no dialog showed: no button in the accent colour on the screen", file=sys.stderr)
             return 1
         if text_file:
             words = subprocess.run(["tesseract", shot, "-"], capture_output=True, text=True).stdout
@@ -105,8 +125,9 @@ def answer(choice, text_file):
         x, y = button
         if choice == "cancel":
             x = picture.shape[1] - x
-        # Answered once the dialog has gone; a press that came while it was
-        # still being laid out is made again.
+        # Answered once the dialog's button is no longer there, with the
+        # focus or without; a press that came while the dialog was still
+        # being laid out is made again.
         for _ in range(3):
             desktop = RemoteDesktop()
             try:
@@ -116,10 +137,10 @@ def answer(choice, text_file):
             deadline = time.monotonic() + 5
             while time.monotonic() < deadline:
                 screenshot(shot)
-                if accent_button(pixels(shot)) != button:
+                if not button_at(pixels(shot), button):
                     return 0
                 time.sleep(0.3)
-        print("the dialog stayed after three presses", file=sys.stderr)
+        print(f"the dialog stayed after three presses at {x},{y}", file=sys.stderr)
         return 1
 
 

@@ -65,11 +65,17 @@ std::string videoSize(const fs::path& file)
 
 class GnomeDesktop : public DesktopTest {
 protected:
-    // Trelvik with its panel shown; sound off (this desktop has no sound
-    // server for it).
+    // Trelvik with its panel shown and its hotkeys added; sound off (this
+    // desktop has no sound server for it). Trelvik asks for its hotkeys as
+    // it starts, and GNOME shows its Add Keyboard Shortcuts dialog for them
+    // a moment after the panel: the user answers it first, as a click on
+    // the panel while it shows takes its focus and leaves it open under
+    // the dialogs that come later.
     void start(const std::string& name)
     {
         ASSERT_NO_FATAL_FAILURE(startTrelvik(name));
+        shortcutsWords = answerDialog("share", folder);
+        ASSERT_TRUE(shortcutsWords) << "the Add Keyboard Shortcuts dialog shows; " << trelvik->output();
         click(screen, panel, IDC_RECORD_SOUND);
     }
 
@@ -82,6 +88,9 @@ protected:
         EXPECT_TRUE(words) << "the Share Screen dialog shows; " << trelvik->output();
         return words.value_or("");
     }
+
+    // The words of the Add Keyboard Shortcuts dialog answered at start.
+    std::optional<std::string> shortcutsWords;
 };
 
 TEST_F(GnomeDesktop, ThePanelShowsAndStaysAndASecondStartBringsItBackAndEnds)
@@ -153,15 +162,13 @@ TEST_F(GnomeDesktop, ACancelledDialogLeavesNoFile)
 }
 
 // Trelvik asks the desktop for its hotkeys at start: GNOME's Add Keyboard
-// Shortcuts dialog; once added, the keys start and stop a recording.
+// Shortcuts dialog, added in start(); the keys start and stop a recording.
 TEST_F(GnomeDesktop, TheHotkeysBindThroughGnomesDialogAndStartAndStopARecording)
 {
     ASSERT_NO_FATAL_FAILURE(start("hotkeys"));
-    const std::optional<std::string> words = answerDialog("share", folder);
-    ASSERT_TRUE(words) << "the shortcuts dialog shows; " << trelvik->output();
     // GNOME 48's dialog names no program; it lists the shortcuts asked for.
     for (const char* shown : {"Add Keyboard Shortcuts", "CTRL+F9", "CTRL+F10"})
-        EXPECT_NE(words->find(shown), std::string::npos) << shown << " in:\n" << *words;
+        EXPECT_NE(shortcutsWords->find(shown), std::string::npos) << shown << " in:\n" << *shortcutsWords;
 
     ASSERT_EQ(user("key ctrl+F9"), 0);
     ASSERT_TRUE(answerDialog("share", folder)) << "the Share Screen dialog shows; " << trelvik->output();
