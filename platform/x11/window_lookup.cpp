@@ -11,23 +11,6 @@ namespace x11 {
 
 namespace {
 
-std::vector<Window> childrenOf(Display* display, Window window)
-{
-    ErrorTrap trap(display);
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    std::vector<Window> result;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) && children)
-        result.assign(children, children + count);
-    if (children)
-        XFree(children);
-    if (trap.failed())
-        result.clear();
-    return result;
-}
-
 bool hasProperty(Display* display, Window window, Atom property)
 {
     ErrorTrap trap(display);
@@ -72,6 +55,23 @@ Window clientWindow(Display* display, Window topLevel, Atom wmState)
 }
 
 } // namespace
+
+std::vector<Window> childrenOf(Display* display, Window window)
+{
+    ErrorTrap trap(display);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> result;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) && children)
+        result.assign(children, children + count);
+    if (children)
+        XFree(children);
+    if (trap.failed())
+        result.clear();
+    return result;
+}
 
 Window findTopLevelWindow(Display* display, const char* className, const char* title)
 {

@@ -9,7 +9,12 @@
 
 #include <X11/Xlib.h>
 
+#include <vector>
+
 namespace x11 {
+
+// The children of window, bottom to top; none when it is gone.
+std::vector<Window> childrenOf(Display* display, Window window);
 
 // A null className or title matches any. 0 when nothing matches. Windows
 // that vanish during the search are skipped.

@@ -1,6 +1,7 @@
 #include "tests/support/x11_fixture.h"
 
 #include "platform/x11/error_trap.h"
+#include "platform/x11/window_lookup.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -93,16 +94,8 @@ HWND inputFocus(Display* display)
 
 std::vector<HWND> childrenOf(Display* display, HWND window)
 {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    std::vector<HWND> result;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) && children)
-        result.assign(children, children + count);
-    if (children)
-        XFree(children);
-    return result;
+    const std::vector<Window> children = x11::childrenOf(display, window);
+    return {children.begin(), children.end()};
 }
 
 std::vector<HWND> topLevelWindows(Display* display)
