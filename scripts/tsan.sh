@@ -26,7 +26,7 @@ rm -rf "$reports" && mkdir -p "$reports"
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 log_path=$reports/report suppressions=$PWD/scripts/tsan-suppressions.txt ${TSAN_OPTIONS:-}"
 tests='^(wavein_|audio_|recording_|capture_|screen_grabber|record_video|avifile_recording|avifile_stream'
 tests+='|control_panel|startup_test|panel_|tray_and_hotkeys|global_hotkeys|framework_logic'
-tests+='|e2e_recording|e2e_panel_recording|e2e_sound|portal_registry)'
+tests+='|e2e_recording|e2e_panel_recording|e2e_sound|portal_registry|codec_effort)'
 status=0
 (cd "$build" && ctest --output-on-failure -j "$(nproc)" -R "$tests" "$@") || status=$?
 if compgen -G "$reports/report.*" >/dev/null; then

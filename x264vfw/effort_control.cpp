@@ -9,7 +9,8 @@ namespace {
 constexpr double kNewestWeight = 0.25;  // of the running average
 constexpr double kSlowShare = 0.9;      // of the interval: step down above it
 constexpr double kRoomShare = 0.6;      // of the interval: step up below it
-constexpr int kSettleFrames = 3;        // after a change, before the next step down
+constexpr double kLongestCounted = 2;   // intervals: a longer frame counts as this long
+constexpr int kSettleFrames = 3;        // after a change, before the next step down, unless late
 constexpr int kMostPatienceSeconds = 8;
 constexpr int kReopenedStaySeconds = 3;  // at least, before stepping up out of it
 
@@ -36,6 +37,7 @@ int EffortControl::took(double ms, bool keyFrame)
     ++sinceChange_;
     if (keyFrame || levels_ <= 1)
         return level_;
+    ms = std::min(ms, kLongestCounted * frameMs_);
     average_ = averaged_ ? average_ + (ms - average_) * kNewestWeight : ms;
     averaged_ = true;
 
@@ -47,7 +49,11 @@ int EffortControl::took(double ms, bool keyFrame)
     roomFrames_ = average_ < roomMs() ? roomFrames_ + 1 : 0;
 
     const bool mayLeave = level_ != reopened_ || sinceChange_ >= kReopenedStaySeconds * oneSecond_;
-    if (average_ > kSlowShare * frameMs_ && level_ + 1 < levels_ && sinceChange_ >= kSettleFrames) {
+    // Frames that take longer than the interval are being lost: no waiting
+    // to see what the last step saved.
+    const bool late = average_ > frameMs_;
+    if (average_ > kSlowShare * frameMs_ && level_ + 1 < levels_ &&
+        (sinceChange_ >= kSettleFrames || late)) {
         // The last step up was too much: wait longer before the next.
         if (lastWasUp_)
             upPatience_ = std::min(2 * upPatience_, kMostPatienceSeconds * oneSecond_);

@@ -9,13 +9,18 @@
 //
 // How fast it reacts. The time of each frame that is not a key frame goes
 // into a running average that gives the newest frame a quarter of the
-// weight. When the average is above 90 % of the frame interval, the effort
+// weight; a frame counts at most twice the interval, so that one stall (the
+// machine swapping for a moment) does not take the effort down several
+// levels. When the average is above 90 % of the frame interval, the effort
 // steps down one level, and again after every 3 more frames as long as it
-// stays there: at the default speed (superfast, levels 0 to 3) a machine
-// that is suddenly too slow reaches the lowest level within 9 frames
-// (0.36 s at 25 frames per second). When the average has stayed below 60 %
-// of the interval for a second's worth of frames, the effort steps up one
-// level, so the way back to the normal effort takes a second a level. A
+// stays there; when the average is above the interval itself, frames are
+// being lost, and it steps down at every frame: at the default speed
+// (superfast, live levels 0 to 3 and the reopened level 4) a machine that
+// is suddenly too slow reaches the reopened level within 4 frames (0.16 s
+// at 25 frames per second), where a step every three frames would take 12.
+// When the average has stayed below 60 % of the interval for a second's
+// worth of frames, the effort steps up one level, so the way back to the
+// normal effort takes a second a level. A
 // step up that proves too much (the effort steps down again before twice
 // that wait has passed) doubles the wait before the next step up, up to 8
 // seconds; a step up that holds brings it back to one second. Key frames

@@ -1,9 +1,13 @@
 // One running libx264 encoder with its conversion buffers: from the first
 // frame of a compression to its end. It times every frame and follows the
 // time with its analysis effort (effort_control.h). At the reopened effort
-// level (effort_levels.h) a second, cheaper encoder takes the frames; it is
-// opened the first time it is needed and kept until the end, so that later
-// switches cost a key frame and nothing more.
+// level (effort_levels.h) a second, cheaper encoder takes the frames. Its
+// first compressions cost several frame intervals (at 3840x2160 some 80 and
+// 95 ms against 30), so it is opened and run through them on a thread of its
+// own as soon as the effort first steps down, while the frames go on at the
+// live levels; the frames move to it once it is ready and the effort asks
+// for it. It is kept until the end, so that later switches cost a key frame
+// and nothing more.
 #pragma once
 
 #include "platform/vfw/driver_protocol.h"
@@ -12,8 +16,10 @@
 #include "x264vfw/frame_converter.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 
 namespace x264vfw {
 
@@ -42,8 +48,13 @@ public:
 
     void changeRateFactor(double rateFactor);
 
-    // 0 at the normal effort; higher while frames take too long.
-    int effortLevel() const { return effort_.level(); }
+    // The effort level the next frame is coded at: 0 at the normal effort;
+    // higher while frames take too long.
+    int effortLevel() const;
+
+    // Waits until the cheaper encoder that is being opened, if any, is ready
+    // or has failed, so that a test's frames reach it at a known frame.
+    void awaitReopened();
 
     // Frames compressed at each effort level since begin.
     static constexpr int kMostLevels = 16;
@@ -54,9 +65,13 @@ public:
     EncodedFrame encode(const void* frame, bool forceKeyFrame, void* out, std::size_t capacity);
 
 private:
-    void preRoll();
+    enum class Reopened { closed, opening, ready, failed };
+
     void followEffort(double ms, bool keyFrame);
-    bool switchEncoder(bool toReopened);
+    void startOpeningReopened();
+    bool reopenedReady() const;
+    void chooseEncoder();
+    void switchEncoder(bool toReopened);
     void logLevels() const;
 
     Clock clock_;
@@ -67,9 +82,14 @@ private:
     std::uint32_t speed_ = 0;
     EffortControl effort_;
     int reopenedLevel_ = 1;
-    x264_t* reopened_ = nullptr;  // the cheaper encoder, once opened
-    bool reopenedFailed_ = false; // it could not be opened: stay on x264_
-    bool onReopened_ = false;     // the frames go to reopened_
+    // The cheaper encoder: the opening thread writes reopened_ and then
+    // publishes the state ready (release); the frames' thread reads
+    // reopened_ only after it has seen ready (acquire), or after the join.
+    std::thread opener_;
+    std::atomic<Reopened> reopenedState_{Reopened::closed};
+    x264_t* reopened_ = nullptr;
+    bool onReopened_ = false;  // the frames go to reopened_
+    bool switched_ = false;    // they have just moved: the next is a key frame
     bool lastWasKey_ = false;     // the frame before was a key frame
     std::array<int, kMostLevels> framesAtLevel_{};
     bool firstFrame_ = true;  // the caller's first frame: a key frame in any case

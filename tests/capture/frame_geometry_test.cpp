@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 TEST(FrameGeometry, RowAndFrameSizesFollowTheDepth)
@@ -46,4 +47,28 @@ TEST(FrameGeometry, RowsLandInTheSlotBottomUp)
     std::vector<BYTE> slot(12, 0);
     copyRowsBottomUp(slot.data(), surface, 6, 4, 3);
     EXPECT_EQ(slot, (std::vector<BYTE>{5, 5, 6, 6, 3, 3, 4, 4, 1, 1, 2, 2}));
+
+    // Rows long enough for the copy in whole cache lines, at every start of
+    // the slot against a 16-byte boundary and with a tail, for 32, 24 and 16
+    // bits per pixel; every byte lands in its place and none beyond the slot.
+    for (const std::int32_t rowBytes : {4 * 301, 3 * 301, 2 * 37}) {
+        for (std::size_t offset = 0; offset < 16; ++offset) {
+            constexpr std::int32_t kRows = 5;
+            const LONG pitch = rowBytes + 12;
+            std::vector<BYTE> screen(static_cast<std::size_t>(pitch) * kRows);
+            for (std::size_t i = 0; i < screen.size(); ++i)
+                screen[i] = static_cast<BYTE>(i * 7 + i / 251);
+            std::vector<BYTE> block(offset + static_cast<std::size_t>(rowBytes) * kRows + 16, 0xEE);
+            copyRowsBottomUp(block.data() + offset, screen.data(), pitch, rowBytes, kRows);
+            for (std::int32_t r = 0; r < kRows; ++r)
+                ASSERT_EQ(0, std::memcmp(block.data() + offset + static_cast<std::size_t>(r) * rowBytes,
+                                         screen.data() + static_cast<std::size_t>(kRows - 1 - r) * pitch,
+                                         static_cast<std::size_t>(rowBytes)))
+                    << rowBytes << " bytes a row, slot at +" << offset << ", row " << r;
+            for (std::size_t i = 0; i < offset; ++i)
+                ASSERT_EQ(block[i], 0xEE) << "before the slot";
+            for (std::size_t i = offset + static_cast<std::size_t>(rowBytes) * kRows; i < block.size(); ++i)
+                ASSERT_EQ(block[i], 0xEE) << "after the slot";
+        }
+    }
 }

@@ -51,12 +51,23 @@ std::vector<std::pair<int, int>> changes(const std::vector<int>& levels, int fro
 
 TEST(EffortControl, StepsDownWhileFramesTakeTooLongAndBackUpWithRoom)
 {
+    // Near the interval (38 ms against 40): one step once the average is
+    // above 90 % of it, then one every three frames. Over it (50 ms):
+    // frames are being lost, one step at every frame. Down to the lowest
+    // level either way and no further.
+    const struct {
+        double ms;
+        std::vector<std::pair<int, int>> steps;
+    } cases[] = {{38, {{3, 1}, {6, 2}, {9, 3}}}, {50, {{1, 1}, {2, 2}, {3, 3}}}};
+    for (const auto& c : cases) {
+        EffortControl control;
+        control.start(4, kInterval, 4, 1.0);
+        EXPECT_EQ(changes(levelsAfter(control, 20, c.ms), 0), c.steps) << c.ms << " ms";
+    }
     EffortControl control;
     control.start(4, kInterval, 4, 1.0);
-    // 50 ms against 40: one step at once (after the first three frames),
-    // then one every three frames, down to the lowest level and no further.
-    EXPECT_EQ(changes(levelsAfter(control, 20, 50), 0),
-              (std::vector<std::pair<int, int>>{{3, 1}, {6, 2}, {9, 3}}));
+    levelsAfter(control, 3, 50);
+    ASSERT_EQ(control.level(), 3);
     // 30 ms is enough to keep up and too little room to go up.
     EXPECT_TRUE(changes(levelsAfter(control, 100, 30), 3).empty());
     // 10 ms: the average falls below 24 ms within a few frames, then one
@@ -67,6 +78,20 @@ TEST(EffortControl, StepsDownWhileFramesTakeTooLongAndBackUpWithRoom)
     EXPECT_LE(up[0].first, 30);
     EXPECT_EQ(up[1], std::make_pair(up[0].first + 25, 1));
     EXPECT_EQ(up[2], std::make_pair(up[0].first + 50, 0));
+}
+
+TEST(EffortControl, OneStallAmongFastFramesChangesNothing)
+{
+    EffortControl control;
+    control.start(4, kInterval, 4, 1.0);
+    // A second-long frame among 16 ms ones counts as two intervals; frames
+    // that stay long still take the effort down.
+    std::vector<int> levels;
+    for (int i = 0; i < 100; ++i)
+        levels.push_back(control.took(i == 50 ? 1000 : 16, false));
+    EXPECT_TRUE(changes(levels, 0).empty());
+    EXPECT_EQ(changes(levelsAfter(control, 3, 1000), 0),
+              (std::vector<std::pair<int, int>>{{2, 1}, {3, 2}}));
 }
 
 TEST(EffortControl, SlowKeyFramesAloneChangeNothing)
@@ -84,7 +109,7 @@ TEST(EffortControl, AStepUpThatIsTooMuchDoublesTheWaitForTheNext)
 {
     EffortControl control;
     control.start(3, kInterval, 3, 1.0);
-    levelsAfter(control, 6, 50);  // down to level 2
+    levelsAfter(control, 2, 50);  // down to level 2
     ASSERT_EQ(control.level(), 2);
     // Room: up to 1 after a second of it.
     auto seen = changes(levelsAfter(control, 40, 10), 2);
@@ -113,9 +138,9 @@ TEST(EffortControl, TheReopenedLevelIsLeftAfterThreeSecondsWithRoomForTheLevelAb
     // Levels 0 to 3 live, 4 reopened at half the cost of level 3.
     EffortControl control;
     control.start(5, kInterval, 4, 0.5);
-    // Late frames go down into it at the usual pace.
-    EXPECT_EQ(changes(levelsAfter(control, 12, 50), 0),
-              (std::vector<std::pair<int, int>>{{3, 1}, {6, 2}, {9, 3}, {12, 4}}));
+    // Late frames go down into it a level a frame.
+    EXPECT_EQ(changes(levelsAfter(control, 4, 50), 0),
+              (std::vector<std::pair<int, int>>{{1, 1}, {2, 2}, {3, 3}, {4, 4}}));
     // Very fast frames at once: it stays for 3 seconds (75 frames) all the
     // same, then steps up.
     EXPECT_EQ(changes(levelsAfter(control, 80, 5), 4), (std::vector<std::pair<int, int>>{{75, 3}}));
@@ -267,6 +292,9 @@ TEST(EncoderEffort, OnASlowMachineEveryFrameComesOutAcrossTheReopenedEncoder)
         screen_content::drawScreen(kWidth, kHeight, i, rgb);
         packFrame(rgb, InputKind::Bgrx32, kWidth, kHeight, frame);
         const x264vfw::EncodedFrame encoded = encoder.encode(frame.data(), i % 25 == 0, out.data(), out.size());
+        // The cheaper encoder opens beside the frames; here it is waited
+        // for, so that the frames reach it at the same frame in every run.
+        encoder.awaitReopened();
         ASSERT_EQ(encoded.result, vfw::ICERR_OK) << "frame " << i;
         ASSERT_GT(encoded.bytes, 0u) << "frame " << i;
         frames.emplace_back(out.begin(), out.begin() + encoded.bytes);
