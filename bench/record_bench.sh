@@ -155,15 +155,18 @@ read_positions() {
 }
 
 # Frames whose picture differs from the one before, of the decoded frames:
-# each picture shrunk to 480 pixels wide in grey, and the mean difference to
-# the one before above half a grey level. The content moves several pixels
-# between two frames, a repeated grab only brings coding noise, which the
-# shrinking averages away.
+# each picture shrunk to a quarter of its width and height in grey, and the
+# largest difference to the one before above 40 grey levels. The moving text
+# changes some pixels by 80 or more even shrunk; a repeated grab decodes to
+# the same picture, or at a key frame to within coding noise (up to 17 grey
+# levels, measured on a still 3840x2160 screen coded at the same quality).
+# A fixed small width instead (480 pixels) washes the thin text out at
+# 3840x2160, so that every frame of either recorder looks like a repeat.
 distinct_frames() {
   ffmpeg -nostdin -v error -i "$1" -map 0:v:0 -fps_mode passthrough \
-    -vf "scale=480:-2,format=gray,tblend=all_mode=difference,signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=-" \
+    -vf "scale=iw/4:-2:flags=area,format=gray,tblend=all_mode=difference,signalstats,metadata=print:key=lavfi.signalstats.YMAX:file=-" \
     -f null - 2>/dev/null |
-    awk -F= '/YAVG/ { ++n; if ($2 > 0.5) ++d } END { printf "%d", (n > 0 ? d + 1 : 0) }'
+    awk -F= '/YMAX/ { ++n; if ($2 > 40) ++d } END { printf "%d", (n > 0 ? d + 1 : 0) }'
 }
 
 xserver=$(xvfb_pid)
