@@ -166,6 +166,12 @@ public:
         return window;
     }
 
+    void raise(Window window)
+    {
+        XRaiseWindow(display_, window);
+        XSync(display_, False);
+    }
+
     void closeBox(Window window) { testx11::closeBox(display_, window); }
 
 private:
@@ -190,8 +196,14 @@ TEST(Startup, SecondCopyBringsTheFirstToTheFrontAndEndsWithCode1)
             ASSERT_TRUE(x11::sendShowWindow(panel, SW_HIDE));
             ASSERT_TRUE(pollUntil([&] { return !screen.viewable(panel); }));
         } else {
+            // A panel still settling (a slow start, as under the thread
+            // sanitizer beside other tests) may come up over the cover once
+            // more: the cover is raised until it is above.
             cover = screen.cover();
-            ASSERT_TRUE(screen.above(cover, panel));
+            ASSERT_TRUE(pollUntil([&] {
+                screen.raise(cover);
+                return screen.above(cover, panel);
+            }));
         }
         screen.forgetMaps();
 
